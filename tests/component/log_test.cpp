@@ -1,5 +1,8 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <string>
@@ -98,6 +101,30 @@ TEST(CmpLog, OwnLineIsDroppedWhereTheLogCannotBeOpened) {
     struct stat st;
     ASSERT_EQ(stat("/var/orbil/Component.log", &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+// A FIFO in the log's place, read by someone: the line reaches the reader,
+// and no open waits for a writer that never comes. A child appends, so that
+// such a wait ends with the alarm and fails the test instead of hanging it.
+TEST(CmpLog, OwnLineReachesTheReaderOfAFifo) {
+    ASSERT_EQ(system("mkdir -p /var/orbil && rm -rf /var/orbil/Component.log"), 0);
+    ASSERT_EQ(mkfifo("/var/orbil/Component.log", 0600), 0);
+    const int reader = open("/var/orbil/Component.log", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(300);
+        CCmpLog::AppendOwnLine(kOwnLine);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "the append was stopped waiting by signal " << WTERMSIG(status);
+    char received[128] = {};
+    const ssize_t n = read(reader, received, sizeof received - 1);
+    close(reader);
+    EXPECT_EQ(std::string(received, n > 0 ? static_cast<size_t>(n) : 0), kOwnLine);
 }
 
 }  // namespace
