@@ -157,4 +157,44 @@ TEST(SandboxLayers, ResultsReachAFolderBelowVarWhateverTmpdirSays) {
     EXPECT_EQ(o.output, "status 0\n0\nout\n");
 }
 
+// A test binary that needs the sandbox, started by an ordinary user (no
+// capability, so no mount namespace of its own) and where no namespace of
+// any kind can be made (none left to make): it lists its tests in both, and
+// a test it runs passes where a user namespace can hold the sandbox, and
+// fails with the reason where not. Each place is made in a user namespace of
+// the test's own.
+TEST(SandboxedTests, ListEverywhereAndRunWhereANamespaceCanBeMade) {
+    const struct {
+        const char* label;
+        const char* place;  // unshare's options and a first command there
+        const char* reason;
+        const char* ran;
+    } places[] = {
+        {"OrdinaryUser", "--map-user=1000 --map-group=1000 bash -c 'exec \"$@\"' --", "", "ran 0\n"},
+        {"NoNamespaceLeft",
+         "--map-root-user bash -c 'echo 0 > /proc/sys/user/max_user_namespaces && "
+         "exec setpriv --inh-caps=-all --bounding-set=-all \"$@\"' --",
+         "cannot create a private mount namespace", "ran 99\n"},
+    };
+    const std::string run =
+        "\"$0\" --gtest_list_tests | grep -qx CmpLog.; echo \"listed $?\"; "
+        "\"$0\" --gtest_filter=CmpLog.ConstructionCreatesDirectoryAndFile; echo \"ran $?\"";
+    for (const auto& place : places) {
+        const std::string line = "env -u FCHBA_IN_SANDBOX unshare --user " + std::string(place.place) +
+                                 " bash -c " + ShellQuote(run) + " " + ShellQuote(FCHBA_SANDBOXED_TESTS) + " 2>&1";
+        std::string output;
+        FILE* pipe = popen(line.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+        pclose(pipe);
+        ASSERT_NE(output.find("listed "), std::string::npos) << place.label << ": the place could not be made: "
+                                                             << output;
+        EXPECT_NE(output.find("listed 0\n"), std::string::npos) << place.label << ": " << output;
+        EXPECT_NE(output.find(place.reason), std::string::npos) << place.label << ": " << output;
+        EXPECT_NE(output.find(place.ran), std::string::npos) << place.label << ": " << output;
+    }
+}
+
 }  // namespace
