@@ -20,14 +20,9 @@ struct Outcome {
     std::string output;  // standard output and standard error
 };
 
-// script run by bash in a private mount namespace, made with unshare's
-// further OPTIONS; $sandbox and $scratch are set for it.
-Outcome RunUnshared(const std::string& options, const std::string& scratch, const std::string& script) {
-    const std::string line = "bash " + ShellQuote(FCHBA_PRIVATE_MOUNTS) + " " + options + " -- env sandbox=" +
-                             ShellQuote(FCHBA_SANDBOX) + " scratch=" + ShellQuote(scratch) + " bash -c " +
-                             ShellQuote(script) + " 2>&1";
+Outcome RunCommandLine(const std::string& line) {
     Outcome outcome;
-    FILE* pipe = popen(line.c_str(), "r");
+    FILE* pipe = popen((line + " 2>&1").c_str(), "r");
     if (!pipe) return outcome;
     char buffer[4096];
     size_t n;
@@ -35,6 +30,14 @@ Outcome RunUnshared(const std::string& options, const std::string& scratch, cons
     const int status = pclose(pipe);
     outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return outcome;
+}
+
+// script run by bash in a private mount namespace, made with unshare's
+// further OPTIONS; $sandbox and $scratch are set for it.
+Outcome RunUnshared(const std::string& options, const std::string& scratch, const std::string& script) {
+    return RunCommandLine("bash " + ShellQuote(FCHBA_PRIVATE_MOUNTS) + " " + options + " -- env sandbox=" +
+                          ShellQuote(FCHBA_SANDBOX) + " scratch=" + ShellQuote(scratch) + " bash -c " +
+                          ShellQuote(script));
 }
 
 // The inner stage started from a shell of the namespace that is to stay
@@ -180,15 +183,10 @@ TEST(SandboxedTests, ListEverywhereAndRunWhereANamespaceCanBeMade) {
         "\"$0\" --gtest_list_tests | grep -qx CmpLog.; echo \"listed $?\"; "
         "\"$0\" --gtest_filter=CmpLog.ConstructionCreatesDirectoryAndFile; echo \"ran $?\"";
     for (const auto& place : places) {
-        const std::string line = "env -u FCHBA_IN_SANDBOX unshare --user " + std::string(place.place) +
-                                 " bash -c " + ShellQuote(run) + " " + ShellQuote(FCHBA_SANDBOXED_TESTS) + " 2>&1";
-        std::string output;
-        FILE* pipe = popen(line.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-        pclose(pipe);
+        const std::string output = RunCommandLine("env -u FCHBA_IN_SANDBOX unshare --user " +
+                                                  std::string(place.place) + " bash -c " + ShellQuote(run) + " " +
+                                                  ShellQuote(FCHBA_SANDBOXED_TESTS))
+                                       .output;
         ASSERT_NE(output.find("listed "), std::string::npos) << place.label << ": the place could not be made: "
                                                              << output;
         EXPECT_NE(output.find("listed 0\n"), std::string::npos) << place.label << ": " << output;
