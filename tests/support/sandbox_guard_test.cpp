@@ -169,11 +169,11 @@ TEST(SandboxLayers, ResultsReachAFolderBelowVarWhateverTmpdirSays) {
 TEST(SandboxedTests, ListEverywhereAndRunWhereANamespaceCanBeMade) {
     const struct {
         const char* label;
-        const char* place;  // unshare's options and a first command there
+        const char* place;  // unshare's options, and a first command there if any
         const char* reason;
         const char* ran;
     } places[] = {
-        {"OrdinaryUser", "--map-user=1000 --map-group=1000 bash -c 'exec \"$@\"' --", "", "ran 0\n"},
+        {"OrdinaryUser", "--map-user=1000 --map-group=1000", "", "ran 0\n"},
         {"NoNamespaceLeft",
          "--map-root-user bash -c 'echo 0 > /proc/sys/user/max_user_namespaces && "
          "exec setpriv --inh-caps=-all --bounding-set=-all \"$@\"' --",
@@ -182,8 +182,10 @@ TEST(SandboxedTests, ListEverywhereAndRunWhereANamespaceCanBeMade) {
     const std::string run =
         "\"$0\" --gtest_list_tests | grep -qx CmpLog.; echo \"listed $?\"; "
         "\"$0\" --gtest_filter=CmpLog.ConstructionCreatesDirectoryAndFile; echo \"ran $?\"";
+    // No library is preloaded: fakeroot's would answer unshare with ids that
+    // cannot be mapped.
     for (const auto& place : places) {
-        const std::string output = RunCommandLine("env -u FCHBA_IN_SANDBOX unshare --user " +
+        const std::string output = RunCommandLine("env -u FCHBA_IN_SANDBOX -u LD_PRELOAD unshare --user " +
                                                   std::string(place.place) + " bash -c " + ShellQuote(run) + " " +
                                                   ShellQuote(FCHBA_SANDBOXED_TESTS))
                                        .output;
