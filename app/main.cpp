@@ -1,3 +1,5 @@
+#include <signal.h>
+
 #include <cstdio>
 #include <iostream>
 #include <new>
@@ -6,6 +8,20 @@
 #include "vendors/qlogic_component.h"
 
 namespace {
+
+void IgnoreSignal(int) {}
+
+// A console whose reader has gone loses what is written to it, and nothing
+// else: the run still ends with its own status. A handler, unlike SIG_IGN,
+// is reset by exec, so the shell commands and the flash engine start with
+// SIGPIPE at its default.
+void SurviveALostConsole() {
+    struct sigaction action = {};
+    action.sa_handler = IgnoreSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGPIPE, &action, nullptr);
+}
 
 int RunComponent(int argc, char* argv[]) {
     QLogicComp::CComponent component;  // creates the log directory and file first
@@ -23,6 +39,7 @@ int RunComponent(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    SurviveALostConsole();
     try {
         return RunComponent(argc, argv);
     } catch (const std::bad_alloc&) {

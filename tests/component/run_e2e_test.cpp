@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -30,6 +32,16 @@ std::string Catalogue(const char* deviceId, const char* bios) {
 std::string FlashTail(const char* command, int code, int status) {
     return "Performing flash -- DO NOT INTERRUPT!\nExecuting flash engine: " + std::string(command) +
            "\nFlash Engine exit code: " + std::to_string(code) + "\nFlash complete [" + std::to_string(status) + "]\n";
+}
+
+// The demo machine with a catalogue of one entry (none without deviceId)
+// and the fake engine, which ends as engineEnds says.
+void LayFlashScene(SandboxCase& sandbox, const char* deviceId, const char* bios, const char* engineEnds) {
+    LayDemoMachine(sandbox);
+    std::remove(sandbox.SetupPath("work/reference.xml").c_str());
+    if (deviceId) sandbox.Write("work/reference.xml", Catalogue(deviceId, bios));
+    sandbox.Write("work/zorvqlafwupdate", ReadFile(std::string(FCHBA_FIXTURES) + "/engines/fake-engine"), 0644);
+    sandbox.Write("work/engine-status", std::string(engineEnds) + "\n");
 }
 
 struct RunCase {
@@ -75,12 +87,8 @@ class RunE2e : public ::testing::TestWithParam<RunCase> {};
 TEST_P(RunE2e, ConsoleLogAndStatus) {
     const RunCase& c = GetParam();
     SandboxCase sandbox;
-    LayDemoMachine(sandbox);
-    std::remove(sandbox.SetupPath("work/reference.xml").c_str());
-    if (c.deviceId) sandbox.Write("work/reference.xml", Catalogue(c.deviceId, c.bios));
+    LayFlashScene(sandbox, c.deviceId, c.bios, c.engineEnds);
     if (!c.adapters) sandbox.Write("etc/hba.conf", "# no adapter installed\n");
-    sandbox.Write("work/zorvqlafwupdate", ReadFile(std::string(FCHBA_FIXTURES) + "/engines/fake-engine"), 0644);
-    sandbox.Write("work/engine-status", std::string(c.engineEnds) + "\n");
 
     const SandboxResult r = sandbox.RunComponent(c.words);
     ASSERT_TRUE(r.ran) << r.err;
@@ -111,6 +119,59 @@ TEST_P(RunE2e, ConsoleLogAndStatus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, RunE2e, ::testing::ValuesIn(kRuns),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct LostConsoleCase {
+    const char* name;
+    std::vector<std::string> words;
+    int status;
+    std::string log;
+};
+
+void PrintTo(const LostConsoleCase& c, std::ostream* os) { *os << c.name; }
+
+const LostConsoleCase kLostConsoles[] = {
+    {"usage", {"/h"}, 3, ""},
+    {"report", {"/d", "report.xml"}, 3, kStart + "Generating self-discovery XML...done.\n"},
+    {"flash", {}, 1, "engine stdout\nengine stderr\nengine fd3\nFlash Engine exit code: 0\nFlash complete [1]\n"},
+};
+
+// Whether a SigIgn mask, as /proc shows it, has SIGPIPE ignored.
+bool IgnoresSigpipe(const std::string& mask) {
+    return (std::stoull(mask, nullptr, 16) >> (SIGPIPE - 1)) & 1;
+}
+
+class LostConsoleE2e : public ::testing::TestWithParam<LostConsoleCase> {};
+
+// Standard output is a pipe whose reader has gone before the run starts:
+// what is lost is the console, never the status or the log, and the flash
+// engine still starts with SIGPIPE at its default.
+TEST_P(LostConsoleE2e, RunEndsWithItsOwnStatus) {
+    const LostConsoleCase& c = GetParam();
+    std::signal(SIGPIPE, SIG_DFL);  // what the run inherits, so that the console's loss could kill it
+    SandboxCase sandbox;
+    LayFlashScene(sandbox, kQLE, "3.00", "exit 0");
+    // Descriptor 3 writes to a pipe whose reader has ended; the shell notes
+    // the signals it was started with ignored.
+    std::string command =
+        "exec 3> >(exit 0); wait $!; sed -n 's/^SigIgn:[[:space:]]*//p' /proc/$$/status > shell-ignored; " +
+        ShellQuote(FCHBA_COMPONENT_EXE);
+    for (const std::string& word : c.words) command += " " + ShellQuote(word);
+    const SandboxResult r = sandbox.RunShell(command + " >&3");
+    ASSERT_TRUE(r.ran) << r.err;
+    ASSERT_FALSE(IgnoresSigpipe(r.WorkFile("shell-ignored")));
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, "");
+    const std::string& log = r.log;
+    EXPECT_EQ(log.substr(log.size() - std::min(log.size(), c.log.size())), c.log);
+    const bool flashed = r.HasWorkFile("engine-calls");
+    EXPECT_EQ(flashed, c.status == 1);
+    if (flashed) {
+        EXPECT_FALSE(IgnoresSigpipe(r.WorkFile("engine-ignored")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, LostConsoleE2e, ::testing::ValuesIn(kLostConsoles),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunE2eReport, ListsTheMatchedAdapterFieldByField) {
