@@ -25,8 +25,11 @@ void CCmpLog::SetQuiet(bool q) { quiet = q; }
 CCmpLog& CCmpLog::operator<<(const std::string& text) {
     if (!quiet) std::cout << text;
     std::ofstream file(path, std::ios::app);
-    if (!file) std::cout << "ERROR : Unable to write to log file" << std::endl;
     file << text;
+    // On a full disk the open succeeds and the message is lost at the write
+    // or the close: that is said as a file that cannot be opened is.
+    file.close();
+    if (!file) std::cout << "ERROR : Unable to write to log file" << std::endl;
     return *this;
 }
 

@@ -1,7 +1,9 @@
 // CCmpLog: the component's one log. Every message is echoed unchanged to
 // standard output (unless quiet) and appended to /var/orbil/Component.log,
 // which is opened and closed per message so that no file is held open while
-// a flash engine writes to the same file. Nothing is added to a message.
+// a flash engine writes to the same file. Nothing is added to a message; one
+// that does not reach the file is followed on standard output, quiet or not,
+// by a line that says so.
 #pragma once
 
 #include <string>

@@ -230,6 +230,19 @@ TEST(ComponentE2eLog, UnwritableLogIsReportedPerMessage) {
     EXPECT_EQ(r.out, std::string(kError) + kError + kError);
 }
 
+TEST(ComponentE2eLog, FullDiskIsReportedPerMessage) {
+    SandboxCase box;
+    const char kError[] = "ERROR : Unable to write to log file\n";
+    const std::string exe = ShellQuote(FCHBA_COMPONENT_EXE);
+    const SandboxResult r = box.RunShell(std::string(kFullLogDisk) + " && " + exe + " > console.txt; " + exe + " /s");
+    ASSERT_TRUE(r.ran) << r.err;
+    EXPECT_EQ(r.status, 7);
+    EXPECT_EQ(r.WorkFile("console.txt"),
+              std::string(kBanner) + kError + "Loading references..." + kError + "FAILED!\n" + kError);
+    EXPECT_EQ(r.out, std::string(kError) + kError + kError);
+    EXPECT_EQ(r.log, "");
+}
+
 TEST(ComponentE2eLog, ProgramNamedLikeAnOptionIsExamined) {
     SandboxCase box;
     const SandboxResult r = box.RunShell("exec -a /h " + ShellQuote(FCHBA_COMPONENT_EXE));

@@ -47,8 +47,28 @@ TEST(CmpLog, AppendsAfterEarlierRuns) {
     EXPECT_EQ(ReadFile("/var/orbil/Component.log"), "run 1\nrun 2\n");
 }
 
-TEST(CmpLog, UnwritableFileReportsEveryMessageEvenWhenQuiet) {
-    ASSERT_EQ(system("mkdir -p /var/orbil/Component.log"), 0);  // a directory cannot be appended to
+struct UnwritableLogCase {
+    const char* name;
+    const char* make;  // shell command that puts something unwritable in the log's place
+    const char* undo;  // and one that takes it away again
+};
+
+void PrintTo(const UnwritableLogCase& c, std::ostream* os) { *os << c.name; }
+
+const UnwritableLogCase kUnwritableLogs[] = {
+    // A directory cannot be opened to append to.
+    {"directory", "mkdir -p /var/orbil/Component.log", "rmdir /var/orbil/Component.log"},
+    // A full disk opens the file, then loses every message written to it.
+    {"full_disk", kFullLogDisk, "umount /var/orbil"},
+};
+
+class UnwritableLogTest : public ::testing::TestWithParam<UnwritableLogCase> {
+protected:
+    void TearDown() override { EXPECT_EQ(system(GetParam().undo), 0); }
+};
+
+TEST_P(UnwritableLogTest, ReportsEveryMessageEvenWhenQuiet) {
+    ASSERT_EQ(system(GetParam().make), 0);
     CCmpLog log;
     ::testing::internal::CaptureStdout();
     log << "shown\n";
@@ -59,6 +79,9 @@ TEST(CmpLog, UnwritableFileReportsEveryMessageEvenWhenQuiet) {
               "ERROR : Unable to write to log file\n"
               "ERROR : Unable to write to log file\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, UnwritableLogTest, ::testing::ValuesIn(kUnwritableLogs),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 const char kOwnLine[] = "ERROR! : Memory ran out; the run could not be made.\n";
 

@@ -174,6 +174,22 @@ TEST_P(LostConsoleE2e, RunEndsWithItsOwnStatus) {
 INSTANTIATE_TEST_SUITE_P(Runs, LostConsoleE2e, ::testing::ValuesIn(kLostConsoles),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A flash on a full disk: every message the log loses is said on the
+// console, and the status is the engine's.
+TEST(RunE2eLog, FlashOnAFullDiskSaysWhatTheLogLost) {
+    SandboxCase sandbox;
+    LayFlashScene(sandbox, kQLE, "3.00", "exit 0");
+    const SandboxResult r = sandbox.RunShell(std::string(kFullLogDisk) + " && " + ShellQuote(FCHBA_COMPONENT_EXE));
+    ASSERT_TRUE(r.ran) << r.err;
+    EXPECT_EQ(r.status, 1);
+    const std::string kError = "ERROR : Unable to write to log file\n";
+    std::string console = r.out;
+    for (size_t at; (at = console.find(kError)) != std::string::npos;) console.erase(at, kError.size());
+    EXPECT_EQ(console, kStart + FlashTail(kEngine, 0, 1));
+    EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), kError.size() + 2)), "]\n" + kError);
+    EXPECT_EQ(r.log, "");
+}
+
 TEST(RunE2eReport, ListsTheMatchedAdapterFieldByField) {
     SandboxCase sandbox;
     LayDemoMachine(sandbox);

@@ -9,6 +9,10 @@
 #include <fstream>
 #include <sstream>
 
+const char kFullLogDisk[] =
+    "mkdir -p /var/orbil && mount -t tmpfs -o size=4k full /var/orbil && touch /var/orbil/Component.log &&"
+    " { head -c 1M /dev/zero > /var/orbil/filler; test -s /var/orbil/filler; } 2>/dev/null";
+
 std::string ShellQuote(const std::string& word) {
     std::string q = "'";
     for (char c : word) {

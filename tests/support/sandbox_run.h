@@ -43,6 +43,10 @@ private:
     bool withoutLogDirectory_ = false;
 };
 
+// Shell commands, run inside a sandbox, that mount a full disk on
+// /var/orbil: the log there can be opened, and every write to it fails.
+extern const char kFullLogDisk[];
+
 // Shell-quotes one word.
 std::string ShellQuote(const std::string& word);
 std::string ReadFile(const std::string& path);
