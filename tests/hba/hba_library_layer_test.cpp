@@ -71,10 +71,15 @@ std::string LibraryLinePath(size_t i) { return "/usr/lib/fakehba/lib" + std::to_
 
 // How many references the process holds on the library at path. Each probe
 // takes one and gives it back with a second one, so the count ends at 0:
-// call it only where no table entry should still hold the library.
+// call it only where no table entry should still hold the library. A
+// library that never unloads stops the count at a bound far above what the
+// cycles could leak, so it fails the test instead of hanging it.
 int ReleaseReferences(const std::string& path) {
+    constexpr int kMostReferences = 1000;
     int references = 0;
-    while (void* library = dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
+    while (references < kMostReferences) {
+        void* library = dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+        if (!library) break;
         dlclose(library);
         dlclose(library);
         ++references;
