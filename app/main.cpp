@@ -5,6 +5,7 @@
 #include <new>
 
 #include "cmp_log.h"
+#include "exit_status.h"
 #include "vendors/qlogic_component.h"
 
 namespace {
@@ -26,11 +27,11 @@ void SurviveALostConsole() {
 int RunComponent(int argc, char* argv[]) {
     QLogicComp::CComponent component;  // creates the log directory and file first
     switch (component.ParseCommandLine(argc, argv)) {
-    case 0:
+    case CBaseCmp::kBadCommandLine:
         std::cout << "ERROR! : Failed to parse command line" << std::endl;
-        return 7;
-    case 2:
-        return 3;
+        return kExitFailed;
+    case CBaseCmp::kUsageAsked:
+        return kExitNothingDone;
     default:
         return component.Run();
     }
@@ -51,6 +52,6 @@ int main(int argc, char* argv[]) {
         std::cout.flush();
         std::fputs(kReason, stderr);
         CCmpLog::AppendOwnLine(kReason);
-        return 7;
+        return kExitFailed;
     }
 }

@@ -32,13 +32,18 @@ public:
     // Index in reference.devices of the adapter identity, or -1.
     virtual int FindReferenceDevice(std::wstring identity);
 
-    // 0 = bad command line (usage shown), 1 = run, 2 = usage asked for.
+    // What ParseCommandLine found.
+    enum CommandLine { kBadCommandLine = 0, kRunAsked = 1, kUsageAsked = 2 };
+    // A CommandLine; the usage text has been shown for a bad one.
     int ParseCommandLine(int argc, const char* const argv[]);
     static void PrintUsage();
 
     // The whole run; returns the process exit status.
     int Run();
-    // 1 = some upgrade, 4 = else some downgrade, 2 = else some rewrite, 0 = none.
+    // What GetActionSummary answers: the first kind of action that some
+    // firmware item has, in the order upgrade, downgrade, rewrite.
+    enum ActionSummary { kNoAction = 0, kSomeUpgrade = 1, kSomeRewrite = 2, kSomeDowngrade = 4 };
+    // An ActionSummary.
     int GetActionSummary();
     bool HasDevices();
 

@@ -14,17 +14,17 @@ int CBaseCmp::ParseCommandLine(int argc, const char* const argv[]) {
             force = true;
         } else if (!std::strcmp(word, "/h") || !std::strcmp(word, "-h")) {
             PrintUsage();
-            return 2;
+            return kUsageAsked;
         } else if (!std::strcmp(word, "/d") || !std::strcmp(word, "-d")) {
             discoverOnly = true;
             if (i + 1 >= argc) {
                 PrintUsage();
-                return 0;
+                return kBadCommandLine;
             }
             discoveryXmlPath = argv[i + 1];
         }
     }
-    return 1;
+    return kRunAsked;
 }
 
 void CBaseCmp::PrintUsage() {

@@ -1,15 +1,16 @@
 #include "base_cmp.h"
+#include "exit_status.h"
 
 int CBaseCmp::Run() {
     log << "---------------------------------------------------\n";
     log << "Loading references...";
     if (!reference.Load()) {
         log << "FAILED!\n";
-        return 7;
+        return kExitFailed;
     }
     log << "done.\n" << "Performing discovery...\n";
     DetectOS();
-    if (!Discover()) return 7;
+    if (!Discover()) return kExitFailed;
 
     if (discoverOnly) {
         log << "Generating self-discovery XML...";
@@ -17,15 +18,15 @@ int CBaseCmp::Run() {
         if (!written) log << "FAILED!\n";
         log << "done.\n";
         // A report that was not saved must not read as a fresh one.
-        return written ? 3 : 7;
+        return written ? kExitNothingDone : kExitFailed;
     }
-    if (GetActionSummary() != 1 && !force) {
+    if (GetActionSummary() != kSomeUpgrade && !force) {
         log << "NOTICE : No operation was done.\n";
-        return 3;
+        return kExitNothingDone;
     }
     if (!HasDevices()) {
         log << "ERROR! : No supported hardware was found.\n";
-        return 3;
+        return kExitNothingDone;
     }
     log << "Performing flash -- DO NOT INTERRUPT!\n";
     const int status = Flash();  // once for all adapters
@@ -34,18 +35,17 @@ int CBaseCmp::Run() {
 }
 
 int CBaseCmp::GetActionSummary() {
-    enum { Upgrade = 1, Rewrite = 2, Downgrade = 4 };
-    int seen = 0;
+    int seen = kNoAction;
     for (const CDevice& device : discovery.devices)
         for (const CFwItem& item : device.fw_items) {
-            if (item.action == L"downgrade") seen |= Downgrade;
-            else if (item.action == L"rewrite") seen |= Rewrite;
-            else if (item.action == L"upgrade") seen |= Upgrade;
+            if (item.action == L"downgrade") seen |= kSomeDowngrade;
+            else if (item.action == L"rewrite") seen |= kSomeRewrite;
+            else if (item.action == L"upgrade") seen |= kSomeUpgrade;
         }
-    if (seen & Upgrade) return 1;
-    if (seen & Downgrade) return 4;
-    if (seen & Rewrite) return 2;
-    return 0;
+    if (seen & kSomeUpgrade) return kSomeUpgrade;
+    if (seen & kSomeDowngrade) return kSomeDowngrade;
+    if (seen & kSomeRewrite) return kSomeRewrite;
+    return kNoAction;
 }
 
 bool CBaseCmp::HasDevices() { return !discovery.devices.empty(); }

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "exit_status.h"
 #include "flash_engine.h"
 #include "matcher.h"
 #include "pattern.h"
@@ -35,7 +36,7 @@ int CComponent::Flash() {
     MakeEngineExecutable("./bcu");
     const int code = RunFlashEngine(command + kEngineOutputToLog);
     log << "Flash Engine exit code: " << code << "\n";
-    return code == 0 ? 1 : 7;
+    return code == 0 ? kExitFlashed : kExitFailed;
 }
 
 }  // namespace BrocadeComp

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "device_list.h"
+#include "exit_status.h"
 #include "flash_engine.h"
 #include "matcher.h"
 #include "pattern.h"
@@ -27,9 +28,9 @@ enum Group { Hba, PciId, Vid, Ssid, Svid, Firmware, BootCode, GroupCount };
 std::string AfterPrefix(const std::string& text) { return text.size() > 2 ? text.substr(2) : std::string(); }
 
 int MapEngineCode(int code) {
-    if (code == 0) return 1;
-    if (code == 1) return 3;
-    if (code >= 2 && code <= 6) return 7;
+    if (code == 0) return kExitFlashed;
+    if (code == 1) return kExitNothingDone;
+    if (code >= 2 && code <= 6) return kExitFailed;
     return code;
 }
 

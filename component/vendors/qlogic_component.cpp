@@ -1,5 +1,6 @@
 #include "qlogic_component.h"
 
+#include "exit_status.h"
 #include "flash_engine.h"
 
 namespace QLogicComp {
@@ -35,9 +36,9 @@ int CComponent::FindReferenceDevice(std::wstring identity) {
 
 static int MapEngineCode(int code) {
     switch (code) {
-    case 0: return 1;
-    case 1: return 3;
-    case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 10: case 14: case 16: case 17: return 7;
+    case 0: return kExitFlashed;
+    case 1: return kExitNothingDone;
+    case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 10: case 14: case 16: case 17: return kExitFailed;
     default: return code;
     }
 }
