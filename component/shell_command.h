@@ -1,5 +1,7 @@
-// The one place that runs shell commands: for their output, or for their
-// effect and wait status.
+// Where the component runs shell commands (the log's directory, release
+// files, vendor tools and flash engines): for their output, or for their
+// effect and wait status. HBA discovery runs its sysfs pipelines through
+// hba/shell_pipeline.h.
 #pragma once
 
 #include <string>

@@ -1,7 +1,9 @@
-// The one place where this subsystem runs shell command lines and probes
-// files. A command's output comes back as whole lines, however long; a
-// command that cannot be started gives no line. Every path spliced into a
-// command line goes through QuoteShellWord so it stays one word and never runs.
+// Where HBA discovery runs shell command lines (its sysfs pipelines) and
+// probes files; the component runs its own through
+// component/shell_command.h. A command's output comes back as whole lines,
+// however long; a command that cannot be started gives no line. Every path
+// spliced into a command line goes through QuoteShellWord so it stays one
+// word and never runs.
 #pragma once
 
 #include <string>
