@@ -484,10 +484,12 @@ typename PatternT<C>::Node* PatternT<C>::parseQuantifier(Node* atom) {
   using Kinds = NodeKinds<C>;
   int min = 0;
   int max = 0;
-  int kind = 0;
+  QuantifierKind kind = QuantifierKind::Greedy;
   if (!parseQuantifierForm(min, max, kind)) return atom;
-  if (kind == 1) return registerNode(new typename Kinds::LazyQuantifier(this, atom, min, max));
-  if (kind == 2) return registerNode(new typename Kinds::PossessiveQuantifier(this, atom, min, max));
+  if (kind == QuantifierKind::Reluctant)
+    return registerNode(new typename Kinds::LazyQuantifier(this, atom, min, max));
+  if (kind == QuantifierKind::Possessive)
+    return registerNode(new typename Kinds::PossessiveQuantifier(this, atom, min, max));
   return registerNode(new typename Kinds::GreedyQuantifier(this, atom, min, max));
 }
 
@@ -496,7 +498,7 @@ typename PatternT<C>::Node* PatternT<C>::parseGroupQuantifier(Node* head, Node* 
   using Kinds = NodeKinds<C>;
   int min = 0;
   int max = 0;
-  int kind = 0;
+  QuantifierKind kind = QuantifierKind::Greedy;
   if (!parseQuantifierForm(min, max, kind)) return nullptr;
   Node* prologue = registerNode(new typename Kinds::GroupLoopPrologue(groupIndex));
   Node* loop = registerNode(new typename Kinds::GroupLoop(head, min, max, groupIndex, kind));
@@ -505,10 +507,10 @@ typename PatternT<C>::Node* PatternT<C>::parseGroupQuantifier(Node* head, Node* 
   return prologue;
 }
 
-// Reads "*", "+", "?" or bounds in braces and the suffix: kind 0 greedy,
-// 1 lazy ("?"), 2 possessive ("+"). False, consuming nothing, without one.
+// Reads "*", "+", "?" or bounds in braces and the suffix: "?" reluctant, "+"
+// possessive, none greedy. False, consuming nothing, without one.
 template <class C>
-bool PatternT<C>::parseQuantifierForm(int& min, int& max, int& kind) {
+bool PatternT<C>::parseQuantifierForm(int& min, int& max, QuantifierKind& kind) {
   if (atEnd()) return false;
   const C c = charAt(parsePos);
   if (c == C('*')) {
@@ -524,12 +526,12 @@ bool PatternT<C>::parseQuantifierForm(int& min, int& max, int& kind) {
     return false;
   }
   if (c != C('{')) ++parsePos;
-  kind = 0;
+  kind = QuantifierKind::Greedy;
   if (!atEnd() && charAt(parsePos) == C('?')) {
-    kind = 1;
+    kind = QuantifierKind::Reluctant;
     ++parsePos;
   } else if (!atEnd() && charAt(parsePos) == C('+')) {
-    kind = 2;
+    kind = QuantifierKind::Possessive;
     ++parsePos;
   }
   return true;

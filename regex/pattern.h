@@ -127,7 +127,7 @@ class PatternT {
   void appendNode(ParseCall& call, Node* node);
   Node* parseQuantifier(Node* atom);
   Node* parseGroupQuantifier(Node* head, Node* tail, int groupIndex);
-  bool parseQuantifierForm(int& min, int& max, int& kind);
+  bool parseQuantifierForm(int& min, int& max, QuantifierKind& kind);
   bool parseBounds(int& min, int& max);
   int parseDecimal(int first, int last);
   Node* parseRegisteredReference(Node** tailOut);
