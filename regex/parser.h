@@ -15,26 +15,27 @@
 #include "pattern.h"
 
 // One chain being built: the whole pattern, a group body or a registered
-// text, or a later alternative of one of them.
+// text, or a later alternative of one of them. Each place that starts one
+// sets by name the fields that differ from these.
 template <class C>
 struct PatternT<C>::ParseCall {
   enum Kind { TopLevel, Capturing, NonCapturing, LookAhead, Atomic, Alternative };
 
-  bool inGroup;
+  bool inGroup = false;
   // Where the chain's tail is reported; none for an alternative, whose tail
   // the alternation joins.
-  Node** tailOut;
-  Kind kind;
-  int groupIndex;
-  bool headed;
-  bool positive;
-  std::uint64_t savedFlags;
-  Node* head;
-  Node* tail;
+  Node** tailOut = nullptr;
+  Kind kind = TopLevel;
+  int groupIndex = 0;
+  bool headed = false;
+  bool positive = true;
+  std::uint64_t savedFlags = 0;
+  Node* head = nullptr;
+  Node* tail = nullptr;
   // Groups opened inside a look-ahead or atomic body.
   GroupRange groups;
   // An alternative's: the node that ends the alternatives before it.
-  Node* endBefore;
+  Node* endBefore = nullptr;
 };
 
 namespace parser_limits {
@@ -148,7 +149,11 @@ template <class C>
 typename PatternT<C>::Node* PatternT<C>::parse(bool inGroup, Node** tailOut) {
   const NestingLevel level(nesting);
   if (!mayNest()) return nullptr;
-  ParseCall call{inGroup, tailOut, ParseCall::TopLevel, groupCount++, false, true, flags, nullptr, nullptr, {}, nullptr};
+  ParseCall call;
+  call.inGroup = inGroup;
+  call.tailOut = tailOut;
+  call.groupIndex = groupCount++;
+  call.savedFlags = flags;
   if (inGroup) {
     if (atEnd() || charAt(parsePos) != C('?')) {
       call.kind = ParseCall::Capturing;
@@ -229,8 +234,13 @@ template <class C>
 typename PatternT<C>::ParseCall PatternT<C>::beginAlternative(ParseCall& call) {
   Node* endBefore = registerNode(new typename NodeKinds<C>::Accept());
   call.tail->next = endBefore;
-  ParseCall alternative{call.inGroup, nullptr, ParseCall::Alternative, call.groupIndex, call.headed, true,
-                        flags,        nullptr, nullptr,                {},              endBefore};
+  ParseCall alternative;
+  alternative.inGroup = call.inGroup;
+  alternative.kind = ParseCall::Alternative;
+  alternative.groupIndex = call.groupIndex;
+  alternative.headed = call.headed;
+  alternative.savedFlags = flags;
+  alternative.endBefore = endBefore;
   beginChain(alternative);
   return alternative;
 }
