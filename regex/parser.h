@@ -353,7 +353,8 @@ bool PatternT<C>::parseStep(ParseCall& call, C c, Node*& closed) {
       parseGroupStep(call);
       break;
     case C(')'):
-      return parseCloseStep(call, closed);
+      if (parseCloseStep(call, closed)) return false;
+      break;
     case C('{'): {
       // A quantifier right after a reference is read where an atom is
       // expected, so it is a syntax error.
@@ -445,12 +446,14 @@ void PatternT<C>::parseGroupStep(ParseCall& call) {
   call.tail = subTail;
 }
 
+// True when the ")" ends the call, closed being its result; false after the
+// syntax error of a ")" outside every group, where the chain goes on.
 template <class C>
 bool PatternT<C>::parseCloseStep(ParseCall& call, Node*& closed) {
   using Kinds = NodeKinds<C>;
   if (!call.inGroup) {
     raiseError();
-    return true;
+    return false;
   }
   call.groups.nonCapturingLow = nonCapturing;
   call.groups.capturingHigh = groupCount;
@@ -480,7 +483,7 @@ bool PatternT<C>::parseCloseStep(ParseCall& call, Node*& closed) {
   }
   if (call.tailOut) *call.tailOut = call.tail;
   flags = call.savedFlags;
-  return false;
+  return true;
 }
 
 template <class C>
