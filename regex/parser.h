@@ -138,8 +138,9 @@ bool PatternT<C>::mayNest() {
   return false;
 }
 
-// A report that follows from an error within (a group that returned none, a
-// ")" or "]" left missing): dropped once the parse has stopped for good.
+// Reports a group that returned none, or a ")" or "]" missing at the end,
+// unless the parse has stopped: at the nesting bound, which is then reported
+// alone, or to be made again on a larger stack.
 template <class C>
 void PatternT<C>::raiseErrorUnlessStopped() {
   if (stop == ParseStop::None) raiseError();
@@ -182,8 +183,9 @@ void PatternT<C>::beginChain(ParseCall& call) {
 
 // Parses a chain and all its later alternatives in this one frame, so that
 // alternatives side by side cost no stack and open no nesting level. Each
-// "|" opens an alternative within the one before it, as a call of its own
-// would; where an alternative ends, the one before it goes on from there.
+// "|" opens the next alternative inside the one before it, as a nested call
+// would; an alternative that ends is joined to the one before it, which
+// then reads on.
 template <class C>
 typename PatternT<C>::Node* PatternT<C>::parseAlternatives(ParseCall& first) {
   std::vector<ParseCall> later;  // the alternatives open, innermost last
@@ -620,7 +622,6 @@ typename PatternT<C>::Node* PatternT<C>::parseRegisteredReference(Node** tailOut
   return head;
 }
 
-// A letter or "_" first, then letters, digits or "_".
 template <class C>
 bool PatternT<C>::isPatternName(const String& name) {
   auto letter = [](C c) { return (c >= C('a') && c <= C('z')) || (c >= C('A') && c <= C('Z')) || c == C('_'); };
