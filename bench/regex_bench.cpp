@@ -87,7 +87,7 @@ std::string repeated(const std::string& unit, std::size_t size) {
   return text;
 }
 
-// A bracket class of 96 KB: 32,000 times a letter and "\\d".
+// A bracket class of 96 KB: a letter and "\d", 32,768 times.
 const Case& longClass() {
   static const Case c{"long_class_96k", "[" + repeated("a\\d", 96 << 10) + "]", {}, "0"};
   return c;

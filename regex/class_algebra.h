@@ -19,10 +19,10 @@ namespace class_algebra {
 constexpr long kMaxWideRange = 65536;
 }
 
-// The union a bracket class gathers. Members are appended as they are read;
-// since repetition means nothing, the text is sorted and rid of repeats only
-// once it has doubled since it last was, so gathering takes time near linear
-// in what is added and the text stays within about twice its members.
+// The union a bracket class gathers. Members are appended as they are read,
+// repeats and all; whenever the text has doubled since it was last sorted
+// and rid of repeats, that is done again. Gathering thus takes time near
+// linear in what is added, and the text stays within about twice its members.
 template <class C>
 class ClassText {
  public:

@@ -8,12 +8,13 @@
 // excluded, -1 for unset. Group indexes run from -nonCapturingCount (the
 // non-capturing groups) to groupCount - 1; group 0 is the whole match.
 //
-// Matching recurses once per node step. A match runs on its caller's stack,
-// within the bounds read from that stack as the match starts and at most
-// 512 KB of it; one that would outgrow that is run again from the start on a
-// thread of its own with a stack of 4 GB, or the largest half of that down
-// to 256 KB that the address space allows. The answer does not depend on
-// which stack it ran on; an exception on that thread reaches the caller.
+// Matching recurses once per node step. A match spends at most 512 KB of its
+// caller's stack (kCallerStackBudget in matcher.cpp), less where that stack
+// has less room left; one that would outgrow that is run again from the
+// start on a thread of its own with a stack of 4 GB (kOwnStackBytes), or a
+// smaller one where the address space does not allow that (runOnNewThread).
+// The answer does not depend on which stack it ran on; an exception on that
+// thread reaches the caller.
 //
 // Cannot finish: when even that stack runs out, or no such thread can be
 // made, the match or search gives up without crashing. It then returns false

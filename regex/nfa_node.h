@@ -34,6 +34,13 @@ struct NodeFamily<wchar_t> {
 template <class C>
 using NodeOf = typename NodeFamily<C>::Base;
 
+// How a repeated atom or group settles its number of iterations.
+enum class QuantifierKind {
+  Greedy,      // the most it can, given back one at a time
+  Reluctant,   // lazy: the fewest, one more each time the rest fails
+  Possessive,  // the most it can, never given back
+};
+
 template <class C>
 class NFANodeT {
  public:

@@ -15,26 +15,27 @@
 #include "pattern.h"
 
 // One chain being built: the whole pattern, a group body or a registered
-// text, or a later alternative of one of them.
+// text, or a later alternative of one of them. Each place that starts one
+// sets by name the fields that differ from these.
 template <class C>
 struct PatternT<C>::ParseCall {
   enum Kind { TopLevel, Capturing, NonCapturing, LookAhead, Atomic, Alternative };
 
-  bool inGroup;
+  bool inGroup = false;
   // Where the chain's tail is reported; none for an alternative, whose tail
   // the alternation joins.
-  Node** tailOut;
-  Kind kind;
-  int groupIndex;
-  bool headed;
-  bool positive;
-  std::uint64_t savedFlags;
-  Node* head;
-  Node* tail;
+  Node** tailOut = nullptr;
+  Kind kind = TopLevel;
+  int groupIndex = 0;
+  bool headed = false;
+  bool positive = true;
+  std::uint64_t savedFlags = 0;
+  Node* head = nullptr;
+  Node* tail = nullptr;
   // Groups opened inside a look-ahead or atomic body.
   GroupRange groups;
   // An alternative's: the node that ends the alternatives before it.
-  Node* endBefore;
+  Node* endBefore = nullptr;
 };
 
 namespace parser_limits {
@@ -137,8 +138,9 @@ bool PatternT<C>::mayNest() {
   return false;
 }
 
-// A report that follows from an error within (a group that returned none, a
-// ")" or "]" left missing): dropped once the parse has stopped for good.
+// Reports a group that returned none, or a ")" or "]" missing at the end,
+// unless the parse has stopped: at the nesting bound, which is then reported
+// alone, or to be made again on a larger stack.
 template <class C>
 void PatternT<C>::raiseErrorUnlessStopped() {
   if (stop == ParseStop::None) raiseError();
@@ -148,7 +150,11 @@ template <class C>
 typename PatternT<C>::Node* PatternT<C>::parse(bool inGroup, Node** tailOut) {
   const NestingLevel level(nesting);
   if (!mayNest()) return nullptr;
-  ParseCall call{inGroup, tailOut, ParseCall::TopLevel, groupCount++, false, true, flags, nullptr, nullptr, {}, nullptr};
+  ParseCall call;
+  call.inGroup = inGroup;
+  call.tailOut = tailOut;
+  call.groupIndex = groupCount++;
+  call.savedFlags = flags;
   if (inGroup) {
     if (atEnd() || charAt(parsePos) != C('?')) {
       call.kind = ParseCall::Capturing;
@@ -177,8 +183,9 @@ void PatternT<C>::beginChain(ParseCall& call) {
 
 // Parses a chain and all its later alternatives in this one frame, so that
 // alternatives side by side cost no stack and open no nesting level. Each
-// "|" opens an alternative within the one before it, as a call of its own
-// would; where an alternative ends, the one before it goes on from there.
+// "|" opens the next alternative inside the one before it, as a nested call
+// would; an alternative that ends is joined to the one before it, which
+// then reads on.
 template <class C>
 typename PatternT<C>::Node* PatternT<C>::parseAlternatives(ParseCall& first) {
   std::vector<ParseCall> later;  // the alternatives open, innermost last
@@ -229,8 +236,13 @@ template <class C>
 typename PatternT<C>::ParseCall PatternT<C>::beginAlternative(ParseCall& call) {
   Node* endBefore = registerNode(new typename NodeKinds<C>::Accept());
   call.tail->next = endBefore;
-  ParseCall alternative{call.inGroup, nullptr, ParseCall::Alternative, call.groupIndex, call.headed, true,
-                        flags,        nullptr, nullptr,                {},              endBefore};
+  ParseCall alternative;
+  alternative.inGroup = call.inGroup;
+  alternative.kind = ParseCall::Alternative;
+  alternative.groupIndex = call.groupIndex;
+  alternative.headed = call.headed;
+  alternative.savedFlags = flags;
+  alternative.endBefore = endBefore;
   beginChain(alternative);
   return alternative;
 }
@@ -343,7 +355,8 @@ bool PatternT<C>::parseStep(ParseCall& call, C c, Node*& closed) {
       parseGroupStep(call);
       break;
     case C(')'):
-      return parseCloseStep(call, closed);
+      if (parseCloseStep(call, closed)) return false;
+      break;
     case C('{'): {
       // A quantifier right after a reference is read where an atom is
       // expected, so it is a syntax error.
@@ -435,12 +448,14 @@ void PatternT<C>::parseGroupStep(ParseCall& call) {
   call.tail = subTail;
 }
 
+// True when the ")" ends the call, closed being its result; false after the
+// syntax error of a ")" outside every group, where the chain goes on.
 template <class C>
 bool PatternT<C>::parseCloseStep(ParseCall& call, Node*& closed) {
   using Kinds = NodeKinds<C>;
   if (!call.inGroup) {
     raiseError();
-    return true;
+    return false;
   }
   call.groups.nonCapturingLow = nonCapturing;
   call.groups.capturingHigh = groupCount;
@@ -470,7 +485,7 @@ bool PatternT<C>::parseCloseStep(ParseCall& call, Node*& closed) {
   }
   if (call.tailOut) *call.tailOut = call.tail;
   flags = call.savedFlags;
-  return false;
+  return true;
 }
 
 template <class C>
@@ -484,10 +499,12 @@ typename PatternT<C>::Node* PatternT<C>::parseQuantifier(Node* atom) {
   using Kinds = NodeKinds<C>;
   int min = 0;
   int max = 0;
-  int kind = 0;
+  QuantifierKind kind = QuantifierKind::Greedy;
   if (!parseQuantifierForm(min, max, kind)) return atom;
-  if (kind == 1) return registerNode(new typename Kinds::LazyQuantifier(this, atom, min, max));
-  if (kind == 2) return registerNode(new typename Kinds::PossessiveQuantifier(this, atom, min, max));
+  if (kind == QuantifierKind::Reluctant)
+    return registerNode(new typename Kinds::LazyQuantifier(this, atom, min, max));
+  if (kind == QuantifierKind::Possessive)
+    return registerNode(new typename Kinds::PossessiveQuantifier(this, atom, min, max));
   return registerNode(new typename Kinds::GreedyQuantifier(this, atom, min, max));
 }
 
@@ -496,7 +513,7 @@ typename PatternT<C>::Node* PatternT<C>::parseGroupQuantifier(Node* head, Node* 
   using Kinds = NodeKinds<C>;
   int min = 0;
   int max = 0;
-  int kind = 0;
+  QuantifierKind kind = QuantifierKind::Greedy;
   if (!parseQuantifierForm(min, max, kind)) return nullptr;
   Node* prologue = registerNode(new typename Kinds::GroupLoopPrologue(groupIndex));
   Node* loop = registerNode(new typename Kinds::GroupLoop(head, min, max, groupIndex, kind));
@@ -505,10 +522,10 @@ typename PatternT<C>::Node* PatternT<C>::parseGroupQuantifier(Node* head, Node* 
   return prologue;
 }
 
-// Reads "*", "+", "?" or bounds in braces and the suffix: kind 0 greedy,
-// 1 lazy ("?"), 2 possessive ("+"). False, consuming nothing, without one.
+// Reads "*", "+", "?" or bounds in braces and the suffix: "?" reluctant, "+"
+// possessive, none greedy. False, consuming nothing, without one.
 template <class C>
-bool PatternT<C>::parseQuantifierForm(int& min, int& max, int& kind) {
+bool PatternT<C>::parseQuantifierForm(int& min, int& max, QuantifierKind& kind) {
   if (atEnd()) return false;
   const C c = charAt(parsePos);
   if (c == C('*')) {
@@ -524,12 +541,12 @@ bool PatternT<C>::parseQuantifierForm(int& min, int& max, int& kind) {
     return false;
   }
   if (c != C('{')) ++parsePos;
-  kind = 0;
+  kind = QuantifierKind::Greedy;
   if (!atEnd() && charAt(parsePos) == C('?')) {
-    kind = 1;
+    kind = QuantifierKind::Reluctant;
     ++parsePos;
   } else if (!atEnd() && charAt(parsePos) == C('+')) {
-    kind = 2;
+    kind = QuantifierKind::Possessive;
     ++parsePos;
   }
   return true;
@@ -605,7 +622,6 @@ typename PatternT<C>::Node* PatternT<C>::parseRegisteredReference(Node** tailOut
   return head;
 }
 
-// A letter or "_" first, then letters, digits or "_".
 template <class C>
 bool PatternT<C>::isPatternName(const String& name) {
   auto letter = [](C c) { return (c >= C('a') && c <= C('z')) || (c >= C('A') && c <= C('Z')) || c == C('_'); };

@@ -42,14 +42,15 @@ class PatternT {
   // Null after a syntax error (reported on standard error).
   //
   // Nesting: groups, "{name}" references and bracket classes open at most
-  // 100,000 levels inside one another; one level more is a syntax error,
-  // reported once, with the caret under the character that opens it.
-  // Alternatives side by side open none, however many. Whether a text
-  // compiles, and what it reports, depends on the text alone: a parse that
-  // outgrows its caller's stack (at most 1 MB of it, within the bounds read
-  // from that thread) is made again on a stack of its own, 1 GB or the
-  // largest half of that down to 256 KB that can be had, and the reports are
-  // written when the compile ends.
+  // 100,000 levels inside one another (parser_limits::kMaxNesting); one
+  // level more is a syntax error, reported once, with the caret under the
+  // character that opens it. Alternatives side by side open none, however
+  // many. Whether a text compiles, and what it reports, depends on the text
+  // alone: a parse spends at most 1 MB of its caller's stack (kCallerBudget),
+  // less where that stack has less room left; one that needs more is made
+  // again on a stack of its own of 1 GB (kOwnStackBytes), or a smaller one
+  // where that cannot be had (runOnNewThread), and the reports are written
+  // when the compile ends.
   // Cannot finish: when no such stack can hold the parse, compile returns
   // null and standard error carries, instead of a syntax error, the one line
   // "Pattern not compiled: no stack large enough for its nesting could be had."
@@ -127,7 +128,7 @@ class PatternT {
   void appendNode(ParseCall& call, Node* node);
   Node* parseQuantifier(Node* atom);
   Node* parseGroupQuantifier(Node* head, Node* tail, int groupIndex);
-  bool parseQuantifierForm(int& min, int& max, int& kind);
+  bool parseQuantifierForm(int& min, int& max, QuantifierKind& kind);
   bool parseBounds(int& min, int& max);
   int parseDecimal(int first, int last);
   Node* parseRegisteredReference(Node** tailOut);
@@ -180,8 +181,8 @@ class PatternT {
   ParseStop stop = ParseStop::None;
   // The syntax errors of this compile, written when it ends, so that what a
   // compile writes does not depend on the stack it ran on: a parse made
-  // again drops those of the attempt it replaces. Each text a report was
-  // raised in is kept once, with the parse positions of its reports.
+  // again drops those of the attempt it replaces. Reports raised one after
+  // another in the same text share one copy of it.
   struct ReportedText {
     int version;
     String text;

@@ -149,7 +149,9 @@ void NFAGroupLoopPrologueNode::dump(int indent) const {
 }
 
 void NFAGroupLoopNode::dump(int indent) const {
-  const char* type = kind == 0 ? "greedy" : kind == 1 ? "reluctant" : "possessive";
+  const char* type = kind == QuantifierKind::Greedy      ? "greedy"
+                     : kind == QuantifierKind::Reluctant ? "reluctant"
+                                                         : "possessive";
   dumpLine(indent, "(gi=%d, min=%d, max=%d, type=%s)", groupIndex, min, max, type);
   dumpNext(indent);
 }

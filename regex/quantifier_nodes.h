@@ -228,7 +228,7 @@ class NFAGroupLoopNodeT : public NodeOf<C> {
  public:
   using String = std::basic_string<C>;
 
-  NFAGroupLoopNodeT(NodeOf<C>* inner, int min, int max, int groupIndex, int kind)
+  NFAGroupLoopNodeT(NodeOf<C>* inner, int min, int max, int groupIndex, QuantifierKind kind)
       : groupIndex(groupIndex), min(min), max(max), kind(kind), inner(inner) {}
 
   int match(const String& subject, MatcherT<C>& m, int p) const override {
@@ -237,11 +237,11 @@ class NFAGroupLoopNodeT : public NodeOf<C> {
     if (progressed && m.loopCount(g) < min) return iterate(subject, m, p);
     if (!progressed || m.loopCount(g) >= max) return matchNode<C>(this->next, subject, m, p);
     switch (kind) {
-      case 0:
+      case QuantifierKind::Greedy:
         return matchGreedy(subject, m, p);
-      case 1:
+      case QuantifierKind::Reluctant:
         return matchReluctant(subject, m, p);
-      case 2:
+      case QuantifierKind::Possessive:
         return matchPossessive(subject, m, p);
       default:
         return -1;
@@ -255,7 +255,7 @@ class NFAGroupLoopNodeT : public NodeOf<C> {
   int groupIndex;
   int min;
   int max;
-  int kind;
+  QuantifierKind kind;
   NodeOf<C>* inner;
 
  private:

@@ -112,9 +112,9 @@ char* reserve(std::size_t bytes, void* at) {
 
 bool makeUsable(char* stack, std::size_t bytes) { return mprotect(stack, bytes, PROT_READ | PROT_WRITE) == 0; }
 
-// The main thread's fiber: above its stack, a guard page on or at the first
-// free megabyte after (something else may lie right above, such as the
-// vDSO), or where mmap puts it, which lies below.
+// The main thread's fiber, behind a guard page: above the main stack, one
+// page past its end or a megabyte further for each try that finds the space
+// taken (the vDSO may lie right above); below it, where mmap puts it.
 std::string fiberFromMain(Fiber& fiber, std::size_t fiberBytes, bool above) {
   if (above && !mainStackEnd) return "main stack not found";
   const std::size_t size = kPage + fiberBytes;

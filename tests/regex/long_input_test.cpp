@@ -178,10 +178,10 @@ std::string withBound(std::string form, const char* bound) {
   return form.replace(form.find('#'), 1, bound);
 }
 
-// The same, shown without waiting for the bound: with a body that consumes
-// nothing, a bound of 1,000,000 takes little longer than one of 1,000 (less
-// than 32 times, where taking the iterations would take 1,000 times), for
-// each kind of repetition and for the iterations it must take.
+// The same, measured: with a body that consumes nothing, a bound of
+// 1,000,000 takes less than 32 times as long as one of 1,000, where taking
+// the iterations would take 1,000 times as long; for every kind of
+// repetition, and for mandatory iterations too.
 template <class C>
 void expectZeroWidthCostIndependentOfBound() {
   struct Case {
@@ -282,7 +282,7 @@ void expectLongClassHoldsItsMembers() {
 TEST(LongPattern, LongClassHoldsItsMembers) { FOR_BOTH_VARIANTS(expectLongClassHoldsItsMembers); }
 
 // A wide class of count different characters from U+0100 on, each followed
-// by "\\d", intersected at the end with its first member alone: the class
+// by "\d", intersected at the end with its first member alone: the class
 // node then holds one member, so that compiling it costs what gathering
 // the members costs.
 std::wstring distinctMembersClass(int count) {
@@ -301,7 +301,7 @@ void expectCompilesToFirstMember(const std::wstring& pattern) {
 // Members of a bracket class are gathered in time near linear in the class:
 // a class of 64 times the members may take up to 8 times 64 as long, where
 // quadratic gathering takes 64 times 64 or more. The members all differ, so
-// that sorting them on every add shows as well as letting repeats pile up.
+// that sorting on every add shows here, not only repeats left to pile up.
 TEST(LongPattern, ClassGatheringGrowsNearLinearly) {
   const int kMembers = 250, kGrowth = 64;
   const std::wstring small = distinctMembersClass(kMembers);

@@ -7,8 +7,8 @@
 
 namespace {
 
-// Far more than a measured run takes, and less than a match or parse may
-// spend of it before it moves to a thread of its own.
+// Far more than a measured run takes, and more than a match or parse may
+// spend of its caller's stack before it moves to a thread of its own.
 constexpr std::size_t kPaintedStack = 4 << 20;
 constexpr unsigned char kPaint = 0xa5;
 

@@ -1,7 +1,7 @@
 // What only the wide engine does: characters beyond one byte, four-digit
-// hexadecimal escapes, complements limited to codes 0 to 255, class ranges
-// of any length, and reports written so they appear on standard error
-// whatever was written there before.
+// hexadecimal escapes, complements limited to codes 0 to 255, long class
+// ranges and no downward ones, and reports written so they appear on
+// standard error whatever was written there before.
 
 #include "captured_output.h"
 #include "variants.h"
@@ -52,8 +52,8 @@ TEST(WideIgnoreCase, FoldsAsciiLettersOnly) {
   EXPECT_TRUE(UPattern::matches(L"a\x00e4", L"A\x00e4", LITERAL_PATTERN | IGNORE_CASE));
 }
 
-// Classes far larger than the old fixed buffers: many plain members joined
-// with a nested class, long ranges, and their intersections.
+// Classes of tens of thousands of characters: many plain members joined
+// with a nested class, and long ranges intersected.
 TEST(WideClasses, LargeClassesWork) {
   std::wstring many = L"[";
   for (wchar_t c = 0x1000; c < 0x1000 + 70000; ++c) many += c;
