@@ -30,45 +30,49 @@ std::basic_string<C> widen(const char* text) {
   return std::basic_string<C>(text, text + std::char_traits<char>::length(text));
 }
 
-template <class C>
-std::basic_string<C> named(int index) {
-  const auto lower = codes<C>('a', 'z');
-  const auto upper = codes<C>('A', 'Z');
-  const auto digit = codes<C>('0', '9');
-  const auto punct = codes<C>(33, 47) + codes<C>(58, 64) + codes<C>(91, 96) + codes<C>(123, 126);
-  switch (index) {
-    case 0:
-      return lower;
-    case 1:
-      return upper;
-    case 2:
-      return lower + upper;
-    case 3:
-      return digit;
-    case 4:
-      return lower + upper + digit;
-    case 5:
-      return punct;
-    case 6:
-      return lower + upper + digit + punct;
-    case 7:
-      return lower + upper + digit + punct + C(' ');
-    case 8:
-      return widen<C>(" \t");
-    case 9:
-      return widen<C>(" \t\n\v\f\r");
-    case 10:
-      return codes<C>(0, 31) + C(127);
-    case 11:
-      return codes<C>(0, 127);
-    default:
-      return widen<C>("abcdefABCDEF0123456789");
-  }
-}
+// The named classes, in the order of their names in kNames.
+enum NamedClass { Lower, Upper, Alpha, Digit, Alnum, Punct, Graph, Print, Blank, Space, Cntrl, Ascii, XDigit };
 
 constexpr const char* kNames[] = {"{Lower}", "{Upper}", "{Alpha}", "{Digit}", "{Alnum}", "{Punct}",
                                   "{Graph}", "{Print}", "{Blank}", "{Space}", "{Cntrl}", "{ASCII}",
                                   "{XDigit}"};
+static_assert(sizeof kNames / sizeof *kNames == XDigit + 1, "a name for every named class");
+
+template <class C>
+std::basic_string<C> named(NamedClass which) {
+  const auto lower = codes<C>('a', 'z');
+  const auto upper = codes<C>('A', 'Z');
+  const auto digit = codes<C>('0', '9');
+  const auto punct = codes<C>(33, 47) + codes<C>(58, 64) + codes<C>(91, 96) + codes<C>(123, 126);
+  switch (which) {
+    case Lower:
+      return lower;
+    case Upper:
+      return upper;
+    case Alpha:
+      return lower + upper;
+    case Digit:
+      return digit;
+    case Alnum:
+      return lower + upper + digit;
+    case Punct:
+      return punct;
+    case Graph:
+      return lower + upper + digit + punct;
+    case Print:
+      return lower + upper + digit + punct + C(' ');
+    case Blank:
+      return widen<C>(" \t");
+    case Space:
+      return widen<C>(" \t\n\v\f\r");
+    case Cntrl:
+      return codes<C>(0, 31) + C(127);
+    case Ascii:
+      return codes<C>(0, 127);
+    default:  // XDigit
+      return widen<C>("abcdefABCDEF0123456789");
+  }
+}
 
 template <class C>
 int hexValue(C c) {
@@ -109,7 +113,7 @@ typename PatternT<C>::String PatternT<C>::parseEscape(bool& negated, bool& quote
       negated = true;
       [[fallthrough]];
     case C('d'):
-      return named<C>(3);
+      return named<C>(Digit);
     case C('S'):
       negated = true;
       [[fallthrough]];
@@ -119,7 +123,7 @@ typename PatternT<C>::String PatternT<C>::parseEscape(bool& negated, bool& quote
       negated = true;
       [[fallthrough]];
     case C('w'):
-      return named<C>(4) + C('_');
+      return named<C>(Alnum) + C('_');
     case C('P'):
       negated = true;
       [[fallthrough]];
@@ -186,14 +190,12 @@ typename PatternT<C>::String PatternT<C>::parseOctal() {
 template <class C>
 typename PatternT<C>::String PatternT<C>::parsePosixClass() {
   using namespace class_texts;
-  int index = 0;
-  for (const char* name : kNames) {
-    const std::size_t length = std::char_traits<char>::length(name);
-    if (patternText.compare(parsePos, length, widen<C>(name)) == 0) {
+  for (int index = Lower; index <= XDigit; ++index) {
+    const std::size_t length = std::char_traits<char>::length(kNames[index]);
+    if (patternText.compare(parsePos, length, widen<C>(kNames[index])) == 0) {
       parsePos += static_cast<int>(length);
-      return named<C>(index);
+      return named<C>(static_cast<NamedClass>(index));
     }
-    ++index;
   }
   raiseError();
   return String();
