@@ -7,11 +7,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 
 #include "records.h"
 #include "text_conversion.h"
+#include "xml_document.h"
 
 static const char kCatalogue[] = "reference.xml";
 
@@ -189,15 +191,20 @@ bool CReference::Load() {
     // A FIFO or a device would block the parser in open: only a regular
     // file, or a link to one, is read.
     if (stat(kCatalogue, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    xmlResetLastError();  // an earlier error must not pass for this read's
     xmlInitParser();
-    xmlDoc* doc = xmlParseFile(kCatalogue);
+    XmlDocument doc(xmlParseFile(kCatalogue));
+    // What libxml2 read while memory ran out may lack a subtree, an attribute
+    // or a value: such a catalogue is not used, and the run ends as any run
+    // that ran out of memory does.
+    if (XmlRanOutOfMemory()) throw std::bad_alloc();
     if (!doc) return false;
 
     // Read into a copy, so that a refused catalogue leaves this one as it was.
     CReference read = *this;
     ExpansionCount count;
-    const bool complete = ReadCatalogue(doc, count, read);
-    xmlFreeDoc(doc);  // every value has been copied
+    const bool complete = ReadCatalogue(doc.get(), count, read);
+    doc.reset();  // every value has been copied
     xmlCleanupParser();
     if (!complete) {
         if (count.catalogueFull)
