@@ -3,6 +3,7 @@
 // wide values are narrowed to their low bytes, which gives catalogue text
 // back byte for byte.
 #include <libxml/tree.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <new>
@@ -101,8 +102,18 @@ bool BuildReport(xmlDoc* doc, const CDiscovery& discovery) {
     return !XmlRanOutOfMemory();
 }
 
+bool IsRegularFile(FILE* file) {
+    struct stat st;
+    return fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // Formats doc into exactly the file at path, the name taken as it is and
-// never as a URI; true only when the whole report reached the file.
+// never as a URI; true only when the whole report reached the file. A format
+// that failed while every write to the file went through failed inside
+// libxml2, which happens only when memory runs out (what libxml2 reports
+// last may be the flush it could then not make). What reached a file of its
+// own is then no report: the file is removed (a device or a FIFO is left
+// alone) and the run ends as any run that ran out of memory does.
 bool SaveIndented(xmlDoc* doc, const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
@@ -110,7 +121,13 @@ bool SaveIndented(xmlDoc* doc, const std::string& path) {
         return false;
     }
     const bool written = xmlDocFormatDump(file, doc, 1) >= 0;
+    const bool ranOut = !written && !std::ferror(file);
+    const bool ownFile = IsRegularFile(file);
     const bool closed = std::fclose(file) == 0;
+    if (ranOut) {
+        if (ownFile) std::remove(path.c_str());
+        throw std::bad_alloc();
+    }
     return written && closed;
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <libxml/parser.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -140,12 +142,22 @@ TEST(DiscoveryReport, UnwritablePathIsAFailure) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "missing/dir/report.xml: No such file or directory\n");
 }
 
+// A value longer than the buffer libxml2 formats into, which it must grow
+// (and write out before the end).
+const std::wstring kLongValue(9000, L'&');
+
+// A full disk, whether libxml2 meets it while it formats or at the end, is a
+// report that could not be saved, not memory running out.
 TEST(DiscoveryReport, ShortWriteIsAFailure) {
-    TestCmp cmp;
-    cmp.discoveryXmlPath = "/dev/full";  // opens, then every write fails
-    ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(cmp.WriteDiscoveryXml());
-    EXPECT_NE(::testing::internal::GetCapturedStderr(), "");  // libxml2's own report
+    for (const std::wstring& message : {std::wstring(), kLongValue}) {
+        TestCmp cmp;
+        cmp.discovery = TwoDevices();
+        cmp.discovery.devices[0].fw_items[0].message = message;
+        cmp.discoveryXmlPath = "/dev/full";  // opens, then every write fails
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(cmp.WriteDiscoveryXml()) << message.size();
+        EXPECT_NE(::testing::internal::GetCapturedStderr(), "");  // libxml2's own report
+    }
 }
 
 size_t OpenDescriptors() {
@@ -222,13 +234,14 @@ bool Exists(const char* path) {
 }
 
 // Memory running out at any of libxml2's allocations while the report is
-// built: the report is written whole, or the write ends as memory running
-// out does and leaves no file. Only a document that cannot even be created
-// is a report that could not be made, as before.
+// built or saved: the report is written whole, or the write ends as memory
+// running out does and leaves no file. Only a document that cannot even be
+// created is a report that could not be made, as before.
 TEST_P(ReportMemoryTest, ReportIsWholeOrRunsOutOfMemory) {
     const XmlAllocationFailure::Mode mode = GetParam().mode;
     TestCmp cmp;
     cmp.discovery = TwoDevices();
+    cmp.discovery.devices[1].fw_items[1].message = kLongValue;
     cmp.discoveryXmlPath = "report.xml";
     std::remove("report.xml");
     ASSERT_TRUE(cmp.WriteDiscoveryXml());
@@ -238,11 +251,7 @@ TEST_P(ReportMemoryTest, ReportIsWholeOrRunsOutOfMemory) {
         const XmlAllocationFailure counting(0, mode);
         xmlFreeDoc(xmlNewDoc(nullptr));
         documentCalls = counting.Calls();
-        cmp.discoveryXmlPath = "missing/report.xml";  // built, then not saved
-        ::testing::internal::CaptureStderr();
-        ASSERT_FALSE(cmp.WriteDiscoveryXml());
-        ::testing::internal::GetCapturedStderr();
-        cmp.discoveryXmlPath = "report.xml";
+        ASSERT_TRUE(cmp.WriteDiscoveryXml());
         calls = counting.Calls() - documentCalls;
     }
     int ranOut = 0;
@@ -268,6 +277,11 @@ TEST_P(ReportMemoryTest, ReportIsWholeOrRunsOutOfMemory) {
     EXPECT_GT(ranOut, 0);
 }
 
+INSTANTIATE_TEST_SUITE_P(Sweeps, ReportMemoryTest,
+                         ::testing::Values(SweepMode{"only_the_nth", XmlAllocationFailure::OnlyThe},
+                                           SweepMode{"from_the_nth_on", XmlAllocationFailure::FromThe}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // libxml2 keeps its last error until something clears it: one left from
 // running out of memory earlier says nothing of a report built whole.
 TEST(DiscoveryReport, EarlierMemoryErrorDoesNotRefuseTheReport) {
@@ -282,9 +296,34 @@ TEST(DiscoveryReport, EarlierMemoryErrorDoesNotRefuseTheReport) {
     EXPECT_TRUE(cmp.WriteDiscoveryXml());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sweeps, ReportMemoryTest,
-                         ::testing::Values(SweepMode{"only_the_nth", XmlAllocationFailure::OnlyThe},
-                                           SweepMode{"from_the_nth_on", XmlAllocationFailure::FromThe}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// Memory running out as libxml2 starts to format into a FIFO: the FIFO is
+// not the report's own file, and stays.
+TEST(DiscoveryReport, RunningOutWhileSavingLeavesAFifo) {
+    std::remove("report.fifo");
+    ASSERT_EQ(mkfifo("report.fifo", 0644), 0);
+    const int reader = open("report.fifo", O_RDONLY | O_NONBLOCK);  // the writer's open does not wait
+    ASSERT_GE(reader, 0);
+    TestCmp cmp;
+    long built = 0;  // libxml2's allocations before it formats
+    {
+        const XmlAllocationFailure counting(0, XmlAllocationFailure::OnlyThe);
+        cmp.discoveryXmlPath = "missing/report.xml";
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(cmp.WriteDiscoveryXml());
+        ::testing::internal::GetCapturedStderr();
+        built = counting.Calls();
+    }
+    cmp.discoveryXmlPath = "report.fifo";
+    ::testing::internal::CaptureStderr();
+    {
+        const XmlAllocationFailure failure(built + 1, XmlAllocationFailure::OnlyThe);
+        EXPECT_THROW(cmp.WriteDiscoveryXml(), std::bad_alloc);
+    }
+    ::testing::internal::GetCapturedStderr();
+    close(reader);
+    struct stat st;
+    ASSERT_EQ(stat("report.fifo", &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
 
 }  // namespace
