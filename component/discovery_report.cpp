@@ -33,7 +33,6 @@ std::string ReportText(const std::wstring& value) {
     return text;
 }
 
-// False when libxml2 could not make the leaf or its attribute.
 bool AddLeaf(xmlNode* parent, const char* name, const std::wstring& value) {
     xmlNode* leaf = xmlNewChild(parent, nullptr, X(name), nullptr);
     return leaf && xmlNewProp(leaf, X("value"), X(ReportText(value).c_str()));
