@@ -28,6 +28,8 @@ public:
     // Runs the flash engine once; returns the run's exit status.
     virtual int Flash();
     // Writes the self-discovery report to discoveryXmlPath; false on failure.
+    // Throws std::bad_alloc when libxml2 ran out of memory while building or
+    // formatting the report; a file it had begun to format is removed.
     virtual bool WriteDiscoveryXml();
     // Index in reference.devices of the adapter identity, or -1.
     virtual int FindReferenceDevice(std::wstring identity);

@@ -3,11 +3,14 @@
 // wide values are narrowed to their low bytes, which gives catalogue text
 // back byte for byte.
 #include <libxml/tree.h>
+#include <sys/stat.h>
 
 #include <cstdio>
+#include <new>
 
 #include "base_cmp.h"
 #include "text_conversion.h"
+#include "xml_document.h"
 
 namespace {
 
@@ -30,9 +33,9 @@ std::string ReportText(const std::wstring& value) {
     return text;
 }
 
-void AddLeaf(xmlNode* parent, const char* name, const std::wstring& value) {
+bool AddLeaf(xmlNode* parent, const char* name, const std::wstring& value) {
     xmlNode* leaf = xmlNewChild(parent, nullptr, X(name), nullptr);
-    xmlNewProp(leaf, X("value"), X(ReportText(value).c_str()));
+    return leaf && xmlNewProp(leaf, X("value"), X(ReportText(value).c_str()));
 }
 
 // A record's leaves, in report order.
@@ -66,19 +69,50 @@ const Leaf<CFwItem> kItemLeaves[] = {
 };
 
 template <class Record, size_t N>
-void AddLeaves(xmlNode* parent, const Record& record, const Leaf<Record> (&leaves)[N]) {
-    for (const Leaf<Record>& leaf : leaves) AddLeaf(parent, leaf.name, record.*leaf.field);
+bool AddLeaves(xmlNode* parent, const Record& record, const Leaf<Record> (&leaves)[N]) {
+    for (const Leaf<Record>& leaf : leaves)
+        if (!AddLeaf(parent, leaf.name, record.*leaf.field)) return false;
+    return true;
 }
 
-void AddDevice(xmlNode* devices, const CDevice& device) {
+bool AddDevice(xmlNode* devices, const CDevice& device) {
     xmlNode* node = xmlNewChild(devices, nullptr, X("device"), nullptr);
-    AddLeaves(node, device, kDeviceLeaves);
-    for (const CFwItem& item : device.fw_items)
-        AddLeaves(xmlNewChild(node, nullptr, X("fw_item"), nullptr), item, kItemLeaves);
+    if (!node || !AddLeaves(node, device, kDeviceLeaves)) return false;
+    for (const CFwItem& item : device.fw_items) {
+        xmlNode* fwItem = xmlNewChild(node, nullptr, X("fw_item"), nullptr);
+        if (!fwItem || !AddLeaves(fwItem, item, kItemLeaves)) return false;
+    }
+    return true;
+}
+
+// Builds the whole report into doc; false when libxml2 could not make a
+// part of it. libxml2 may also make a node without its name or an attribute
+// without its value, saying so only in its last error.
+bool BuildReport(xmlDoc* doc, const CDiscovery& discovery) {
+    xmlNode* root = xmlNewNode(nullptr, X("zorv_rom_discovery"));
+    if (!root) return false;
+    const bool versioned = xmlNewProp(root, X("version"), X("2.0.0.0")) != nullptr;
+    xmlDocSetRootElement(doc, root);  // the document frees it from here on
+    if (!versioned || !AddLeaves(root, discovery, kHeaderLeaves)) return false;
+    xmlNode* devices = xmlNewChild(root, nullptr, X("devices"), nullptr);
+    if (!devices) return false;
+    for (const CDevice& device : discovery.devices)
+        if (!AddDevice(devices, device)) return false;
+    return !XmlRanOutOfMemory();
+}
+
+bool IsRegularFile(FILE* file) {
+    struct stat st;
+    return fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // Formats doc into exactly the file at path, the name taken as it is and
-// never as a URI; true only when the whole report reached the file.
+// never as a URI; true only when the whole report reached the file. A format
+// that failed while every write to the file went through failed inside
+// libxml2, which happens only when memory runs out (what libxml2 reports
+// last may be the flush it could then not make). What reached a file of its
+// own is then no report: the file is removed (a device or a FIFO is left
+// alone) and the run ends as any run that ran out of memory does.
 bool SaveIndented(xmlDoc* doc, const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
@@ -86,25 +120,26 @@ bool SaveIndented(xmlDoc* doc, const std::string& path) {
         return false;
     }
     const bool written = xmlDocFormatDump(file, doc, 1) >= 0;
+    const bool ranOut = !written && !std::ferror(file);
+    const bool ownFile = IsRegularFile(file);
     const bool closed = std::fclose(file) == 0;
+    if (ranOut) {
+        if (ownFile) std::remove(path.c_str());
+        throw std::bad_alloc();
+    }
     return written && closed;
 }
 
 }  // namespace
 
 bool CBaseCmp::WriteDiscoveryXml() {
-    xmlDoc* doc = xmlNewDoc(nullptr);
+    xmlResetLastError();  // only what this report's making reports counts
+    XmlDocument doc(xmlNewDoc(nullptr));
     if (!doc) return false;
-    xmlNode* root = xmlNewNode(nullptr, X("zorv_rom_discovery"));
-    xmlNewProp(root, X("version"), X("2.0.0.0"));
-    xmlDocSetRootElement(doc, root);
-
-    AddLeaves(root, discovery, kHeaderLeaves);
-    xmlNode* devices = xmlNewChild(root, nullptr, X("devices"), nullptr);
-    for (const CDevice& device : discovery.devices) AddDevice(devices, device);
+    // A report built in part is no report: the run ends as any run that ran
+    // out of memory does, before a file is opened.
+    if (!BuildReport(doc.get(), discovery)) throw std::bad_alloc();
 
     // A report that could not be saved is a failure, not a stale success.
-    const bool saved = SaveIndented(doc, discoveryXmlPath);
-    xmlFreeDoc(doc);
-    return saved;
+    return SaveIndented(doc.get(), discoveryXmlPath);
 }

@@ -20,6 +20,8 @@ struct CRefDevice {
 struct CReference {
     // Reads reference.xml from the working directory; false when it is
     // missing, unreadable or not well-formed (the catalogue is then unchanged).
+    // Throws std::bad_alloc, leaving the catalogue unchanged, when libxml2
+    // ran out of memory while reading it.
     bool Load();
 
     std::wstring discovery_app_path;

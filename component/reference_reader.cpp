@@ -7,11 +7,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <utility>
 
 #include "records.h"
 #include "text_conversion.h"
+#include "xml_document.h"
 
 static const char kCatalogue[] = "reference.xml";
 
@@ -25,27 +27,24 @@ static std::wstring Widen(const xmlChar* text) {
 
 // What one "value" may expand to: its bytes once entity references are
 // replaced, each reference followed counting one byte more. Real values are
-// versions, identities and names of a few dozen bytes; 64 KiB stands far
-// above them, while a small file whose references are used over and over (or
-// nest and expand to nothing) can no longer cost gigabytes or minutes.
+// versions, identities and names, far shorter than this, while a small file
+// whose references are used over and over (or nest and expand to nothing)
+// can no longer cost more memory or time than the bound allows.
 constexpr size_t kMaxExpandedValue = 64 * 1024;
 
 // What all values of a catalogue may expand to together, counted alike, and
-// what the walk does reading them. A real catalogue of a few hundred devices
-// comes to some tens of KB, 100,000 devices of seven short values to some 14
-// million. Up to 32 MiB a read keeps at most some 130 MB (4 bytes a unit; a
-// growing device list may hold up to thrice that for a moment) and takes
-// about a second of references followed or nodes visited, so a small file of
-// many values each just under the value bound, of many leaves naming long
-// chains of references, or of references that lead the walk through the
-// document type over and over, can no longer cost gigabytes or minutes.
+// what the walk does reading them. The bound stands far above any real
+// catalogue, while a small file of many values each just under the value
+// bound, of many leaves naming long chains of references, or of references
+// that lead the walk through the document type over and over, can no longer
+// make a read keep more memory or take more time than the bound allows.
 constexpr size_t kMaxExpandedCatalogue = 32 * 1024 * 1024;
 
 // The walk counts in the unit of the values, a byte kept as one wide
 // character, so that each step weighs what it costs: a device made the wide
-// characters its seven strings take the room of (56 on a 64-bit build), a
-// node visited one as a reference followed does, and a reference the length
-// of its name, which finding its entity reads whole.
+// characters its seven strings take the room of, a node visited one as a
+// reference followed does, and a reference the length of its name, which
+// finding its entity reads whole.
 constexpr size_t kDeviceCost = sizeof(CRefDevice) / sizeof(wchar_t);
 
 // What has been counted so far: the bytes of the value being joined, and
@@ -69,7 +68,6 @@ static bool Count(size_t value, size_t work, ExpansionCount& count) {
     return true;
 }
 
-// n bytes of a value: they count toward both bounds.
 static bool CountBytes(size_t n, ExpansionCount& count) { return Count(n, n, count); }
 
 // A step of the walk outside a value: a node visited, a device made.
@@ -129,7 +127,6 @@ static bool GetXmlAttribute(const xmlNode* element, const char* name, ExpansionC
     return true;
 }
 
-// A path is read only from a CDATA section that is the element's first child.
 static void ReadCdataPath(const xmlNode* element, std::wstring& path) {
     const xmlNode* first = element->children;
     if (first && first->type == XML_CDATA_SECTION_NODE) path = Widen(first->content);
@@ -173,7 +170,7 @@ static bool ReadCatalogue(const xmlDoc* doc, ExpansionCount& count, CReference& 
     while (node) {
         if (!CountStep(1, count)) return false;
         if (NameIs(node, "taverin_fchba_reference")) {
-            node = node->children;  // descend; the root's followers are never visited
+            node = node->children;  // the root's followers are never visited
             continue;
         }
         if (NameIs(node, "discovery_app_path")) ReadCdataPath(node, catalogue.discovery_app_path);
@@ -189,15 +186,20 @@ bool CReference::Load() {
     // A FIFO or a device would block the parser in open: only a regular
     // file, or a link to one, is read.
     if (stat(kCatalogue, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    xmlResetLastError();  // an earlier error must not pass for this read's
     xmlInitParser();
-    xmlDoc* doc = xmlParseFile(kCatalogue);
+    XmlDocument doc(xmlParseFile(kCatalogue));
+    // What libxml2 read while memory ran out may lack a subtree, an attribute
+    // or a value: such a catalogue is not used, and the run ends as any run
+    // that ran out of memory does.
+    if (XmlRanOutOfMemory()) throw std::bad_alloc();
     if (!doc) return false;
 
     // Read into a copy, so that a refused catalogue leaves this one as it was.
     CReference read = *this;
     ExpansionCount count;
-    const bool complete = ReadCatalogue(doc, count, read);
-    xmlFreeDoc(doc);  // every value has been copied
+    const bool complete = ReadCatalogue(doc.get(), count, read);
+    doc.reset();  // every value has been copied
     xmlCleanupParser();
     if (!complete) {
         if (count.catalogueFull)

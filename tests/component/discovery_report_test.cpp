@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <libxml/parser.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
 #include <fstream>
+#include <new>
 #include <string>
 
 #include "sandbox_run.h"
 #include "test_component.h"
+#include "xml_allocation_failure.h"
 
 namespace {
 
@@ -39,12 +44,12 @@ CFwItem Item(const wchar_t* type, const wchar_t* version, const wchar_t* active,
     return item;
 }
 
-TEST(DiscoveryReport, TwoDevicesInOrderWithCatalogueBytes) {
-    TestCmp cmp;
-    cmp.discoveryXmlPath = "report.xml";
+// Two devices, the second with two items, and catalogue bytes to escape.
+CDiscovery TwoDevices() {
+    CDiscovery discovery;
     // The UTF-8 bytes of "é" as the catalogue reader widens them.
-    cmp.discovery.type = std::wstring{L'H', L'B', L'A', wchar_t(-61), wchar_t(-87)};
-    cmp.discovery.osName = L"rhel5";  // never written
+    discovery.type = std::wstring{L'H', L'B', L'A', wchar_t(-61), wchar_t(-87)};
+    discovery.osName = L"rhel5";  // never written
     CDevice first;
     first.device_id = L"1077.2532.1077.015d";
     first.product_id = L"QLE2562 \"dual\" & <co>";
@@ -54,7 +59,14 @@ TEST(DiscoveryReport, TwoDevicesInOrderWithCatalogueBytes) {
     second.product_id = L"LPe12002";
     second.fw_items.push_back(Item(L"Firmware", L"2.01", L"2.01", L"rewrite", L"no"));
     second.fw_items.push_back(Item(L"Boot BIOS ROM", L"5.1", L"6.0", L"downgrade", L""));
-    cmp.discovery.devices = {first, second};
+    discovery.devices = {first, second};
+    return discovery;
+}
+
+TEST(DiscoveryReport, TwoDevicesInOrderWithCatalogueBytes) {
+    TestCmp cmp;
+    cmp.discoveryXmlPath = "report.xml";
+    cmp.discovery = TwoDevices();
 
     ASSERT_TRUE(cmp.WriteDiscoveryXml());
     const std::string item1 =
@@ -130,12 +142,22 @@ TEST(DiscoveryReport, UnwritablePathIsAFailure) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "missing/dir/report.xml: No such file or directory\n");
 }
 
+// A value longer than the buffer libxml2 formats into, which it must grow
+// (and write out before the end).
+const std::wstring kLongValue(9000, L'&');
+
+// A full disk, whether libxml2 meets it while it formats or at the end, is a
+// report that could not be saved, not memory running out.
 TEST(DiscoveryReport, ShortWriteIsAFailure) {
-    TestCmp cmp;
-    cmp.discoveryXmlPath = "/dev/full";  // opens, then every write fails
-    ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(cmp.WriteDiscoveryXml());
-    EXPECT_NE(::testing::internal::GetCapturedStderr(), "");  // libxml2's own report
+    for (const std::wstring& message : {std::wstring(), kLongValue}) {
+        TestCmp cmp;
+        cmp.discovery = TwoDevices();
+        cmp.discovery.devices[0].fw_items[0].message = message;
+        cmp.discoveryXmlPath = "/dev/full";  // opens, then every write fails
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(cmp.WriteDiscoveryXml()) << message.size();
+        EXPECT_NE(::testing::internal::GetCapturedStderr(), "");  // libxml2's own report
+    }
 }
 
 size_t OpenDescriptors() {
@@ -195,6 +217,113 @@ TEST(DiscoveryReport, ControlBytesBecomeVisibleStandIns) {
     xmlDoc* parsed = xmlReadMemory(report.data(), static_cast<int>(report.size()), "report.xml", nullptr, XML_PARSE_NONET);
     EXPECT_NE(parsed, nullptr) << "the report is not well-formed";
     xmlFreeDoc(parsed);
+}
+
+struct SweepMode {
+    const char* name;
+    XmlAllocationFailure::Mode mode;
+};
+
+void PrintTo(const SweepMode& m, std::ostream* os) { *os << m.name; }
+
+class ReportMemoryTest : public ::testing::TestWithParam<SweepMode> {};
+
+bool Exists(const char* path) {
+    struct stat st;
+    return stat(path, &st) == 0;
+}
+
+// Memory running out at any of libxml2's allocations while the report is
+// built or saved: the report is written whole, or the write ends as memory
+// running out does and leaves no file. Only a document that cannot even be
+// created is a report that could not be made, as before.
+TEST_P(ReportMemoryTest, ReportIsWholeOrRunsOutOfMemory) {
+    const XmlAllocationFailure::Mode mode = GetParam().mode;
+    TestCmp cmp;
+    cmp.discovery = TwoDevices();
+    cmp.discovery.devices[1].fw_items[1].message = kLongValue;
+    cmp.discoveryXmlPath = "report.xml";
+    std::remove("report.xml");
+    ASSERT_TRUE(cmp.WriteDiscoveryXml());
+    const std::string whole = ReadFile("report.xml");
+    long documentCalls = 0, calls = 0;
+    {
+        const XmlAllocationFailure counting(0, mode);
+        xmlFreeDoc(xmlNewDoc(nullptr));
+        documentCalls = counting.Calls();
+        ASSERT_TRUE(cmp.WriteDiscoveryXml());
+        calls = counting.Calls() - documentCalls;
+    }
+    int ranOut = 0;
+    for (long n = 1; n <= calls; ++n) {
+        std::remove("report.xml");
+        bool written = false, failed = false;
+        ::testing::internal::CaptureStderr();  // libxml2's own reports
+        try {
+            const XmlAllocationFailure failure(n, mode);
+            written = cmp.WriteDiscoveryXml();
+            failed = !written;
+        } catch (const std::bad_alloc&) {
+            ++ranOut;
+        }
+        ::testing::internal::GetCapturedStderr();
+        if (written) {
+            EXPECT_EQ(ReadFile("report.xml"), whole) << "allocation " << n;
+        } else {
+            EXPECT_FALSE(Exists("report.xml")) << "allocation " << n;
+        }
+        EXPECT_FALSE(failed && n > documentCalls) << "allocation " << n << " made no report";
+    }
+    EXPECT_GT(ranOut, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sweeps, ReportMemoryTest,
+                         ::testing::Values(SweepMode{"only_the_nth", XmlAllocationFailure::OnlyThe},
+                                           SweepMode{"from_the_nth_on", XmlAllocationFailure::FromThe}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// libxml2 keeps its last error until something clears it: one left from
+// running out of memory earlier says nothing of a report built whole.
+TEST(DiscoveryReport, EarlierMemoryErrorDoesNotRefuseTheReport) {
+    ::testing::internal::CaptureStderr();
+    {
+        const XmlAllocationFailure failure(1, XmlAllocationFailure::OnlyThe);
+        EXPECT_EQ(xmlNewDoc(nullptr), nullptr);
+    }
+    ::testing::internal::GetCapturedStderr();
+    TestCmp cmp;
+    cmp.discoveryXmlPath = "report.xml";
+    EXPECT_TRUE(cmp.WriteDiscoveryXml());
+}
+
+// Memory running out as libxml2 starts to format into a FIFO: the FIFO is
+// not the report's own file, and stays.
+TEST(DiscoveryReport, RunningOutWhileSavingLeavesAFifo) {
+    std::remove("report.fifo");
+    ASSERT_EQ(mkfifo("report.fifo", 0644), 0);
+    const int reader = open("report.fifo", O_RDONLY | O_NONBLOCK);  // the writer's open does not wait
+    ASSERT_GE(reader, 0);
+    TestCmp cmp;
+    long built = 0;  // libxml2's allocations before it formats
+    {
+        const XmlAllocationFailure counting(0, XmlAllocationFailure::OnlyThe);
+        cmp.discoveryXmlPath = "missing/report.xml";
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(cmp.WriteDiscoveryXml());
+        ::testing::internal::GetCapturedStderr();
+        built = counting.Calls();
+    }
+    cmp.discoveryXmlPath = "report.fifo";
+    ::testing::internal::CaptureStderr();
+    {
+        const XmlAllocationFailure failure(built + 1, XmlAllocationFailure::OnlyThe);
+        EXPECT_THROW(cmp.WriteDiscoveryXml(), std::bad_alloc);
+    }
+    ::testing::internal::GetCapturedStderr();
+    close(reader);
+    struct stat st;
+    ASSERT_EQ(stat("report.fifo", &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <libxml/tree.h>
+
 #include <cstdio>
 #include <fstream>
+#include <new>
 #include <string>
 
 #include "catalogue_text.h"
 #include "records.h"
 #include "text_conversion.h"
+#include "xml_allocation_failure.h"
 
 namespace {
 
@@ -292,6 +296,88 @@ TEST(Catalogue, NonAsciiBytesWidenAsSignedChars) {
     ASSERT_TRUE(ref.Load());
     ASSERT_EQ(ref.devices.size(), 1u);
     EXPECT_EQ(ref.devices[0].model, (std::wstring{wchar_t(-61), wchar_t(-87), L't', wchar_t(-61), wchar_t(-87)}));
+}
+
+// Both paths and two devices, one of them holding an escape and bytes of a
+// non-ASCII character.
+const char kEveryPart[] =
+    "<?xml version=\"1.0\"?>\n<taverin_fchba_reference>\n"
+    "  <discovery_app_path><![CDATA[./fchba-component]]></discovery_app_path>\n"
+    "  <installer_app_path><![CDATA[./zorvqlafwupdate]]></installer_app_path>\n"
+    "  <devices>\n"
+    "    <device><type value=\"Fibre Channel HBA\"/><device_id value=\"1077.2532.1077.015d\"/>"
+    "<model value=\"QLE2562\"/><firmware value=\"5.06.02\"/><bios value=\"3.00\"/><boot value=\"yes\"/>"
+    "<duration value=\"120\"/></device>\n"
+    "    <device><device_id value=\"10df.fe00.10df.fe00\"/><model value=\"LPe &amp; \xC3\xA9\"/></device>\n"
+    "  </devices>\n</taverin_fchba_reference>\n";
+
+struct SweepMode {
+    const char* name;
+    XmlAllocationFailure::Mode mode;
+};
+
+void PrintTo(const SweepMode& m, std::ostream* os) { *os << m.name; }
+
+class CatalogueMemoryTest : public ::testing::TestWithParam<SweepMode> {};
+
+// Memory running out at any of libxml2's allocations while the catalogue is
+// read: the read gives the whole catalogue, or ends as memory running out
+// does, never with a catalogue missing a part. A single refusal may also
+// leave libxml2 with no document and an error of another kind last, which is
+// a catalogue that could not be read; memory short for good leaves every
+// error marked. Either way the catalogue stays as it was.
+TEST_P(CatalogueMemoryTest, ReadIsWholeOrRunsOutOfMemory) {
+    const XmlAllocationFailure::Mode mode = GetParam().mode;
+    std::ofstream("reference.xml") << kEveryPart;
+    CReference normal;
+    ASSERT_TRUE(normal.Load());
+    const std::string whole = Describe(normal);
+    ASSERT_EQ(whole,
+              "./fchba-component|./zorvqlafwupdate[Fibre Channel HBA,1077.2532.1077.015d,QLE2562,5.06.02,3.00,yes,120]"
+              "[,10df.fe00.10df.fe00,LPe & \xC3\xA9,,,,]");
+    long calls = 0;
+    {
+        const XmlAllocationFailure counting(0, mode);
+        ASSERT_TRUE(CReference().Load());
+        calls = counting.Calls();
+    }
+    int ranOut = 0;
+    for (long n = 1; n <= calls; ++n) {
+        CReference ref;
+        bool read = false, refused = false;
+        ::testing::internal::CaptureStderr();  // libxml2's own reports
+        try {
+            const XmlAllocationFailure failure(n, mode);
+            read = ref.Load();
+            refused = !read;
+        } catch (const std::bad_alloc&) {
+            ++ranOut;
+        }
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(Describe(ref), read ? whole : "|") << "allocation " << n;
+        EXPECT_FALSE(refused && mode == XmlAllocationFailure::FromThe) << "allocation " << n << " refused the catalogue";
+    }
+    EXPECT_GT(ranOut, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sweeps, CatalogueMemoryTest,
+                         ::testing::Values(SweepMode{"only_the_nth", XmlAllocationFailure::OnlyThe},
+                                           SweepMode{"from_the_nth_on", XmlAllocationFailure::FromThe}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// libxml2 keeps its last error until something clears it: one left from
+// running out of memory earlier says nothing of a read that went well.
+TEST(Catalogue, EarlierMemoryErrorDoesNotRefuseTheRead) {
+    std::ofstream("reference.xml") << kEveryPart;
+    ::testing::internal::CaptureStderr();
+    {
+        const XmlAllocationFailure failure(1, XmlAllocationFailure::OnlyThe);
+        EXPECT_EQ(xmlNewDoc(nullptr), nullptr);
+    }
+    ::testing::internal::GetCapturedStderr();
+    CReference ref;
+    EXPECT_TRUE(ref.Load());
+    EXPECT_EQ(ref.devices.size(), 2u);
 }
 
 }  // namespace
