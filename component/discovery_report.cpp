@@ -4,6 +4,7 @@
 // back byte for byte.
 #include <libxml/tree.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <new>
@@ -101,18 +102,24 @@ bool BuildReport(xmlDoc* doc, const CDiscovery& discovery) {
     return !XmlRanOutOfMemory();
 }
 
-bool IsRegularFile(FILE* file) {
-    struct stat st;
-    return fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode);
+// What a format cut short by memory left in a regular file is no report:
+// the file is emptied and, where the path names it itself, removed. A link
+// at the path stays where its owner put it, and a device or a FIFO is left
+// alone.
+void DiscardCutShortReport(FILE* file, const std::string& path) {
+    struct stat opened, named;
+    const int fd = fileno(file);
+    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) return;
+    if (std::fflush(file) != 0 || ftruncate(fd, 0) != 0) return;
+    if (lstat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode)) std::remove(path.c_str());
 }
 
 // Formats doc into exactly the file at path, the name taken as it is and
 // never as a URI; true only when the whole report reached the file. A format
 // that failed while every write to the file went through failed inside
 // libxml2, which happens only when memory runs out (what libxml2 reports
-// last may be the flush it could then not make). What reached a file of its
-// own is then no report: the file is removed (a device or a FIFO is left
-// alone) and the run ends as any run that ran out of memory does.
+// last may be the flush it could then not make): the run then ends as any
+// run that ran out of memory does.
 bool SaveIndented(xmlDoc* doc, const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
@@ -121,12 +128,9 @@ bool SaveIndented(xmlDoc* doc, const std::string& path) {
     }
     const bool written = xmlDocFormatDump(file, doc, 1) >= 0;
     const bool ranOut = !written && !std::ferror(file);
-    const bool ownFile = IsRegularFile(file);
+    if (ranOut) DiscardCutShortReport(file, path);
     const bool closed = std::fclose(file) == 0;
-    if (ranOut) {
-        if (ownFile) std::remove(path.c_str());
-        throw std::bad_alloc();
-    }
+    if (ranOut) throw std::bad_alloc();
     return written && closed;
 }
 

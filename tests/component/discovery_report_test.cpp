@@ -296,15 +296,34 @@ TEST(DiscoveryReport, EarlierMemoryErrorDoesNotRefuseTheReport) {
     EXPECT_TRUE(cmp.WriteDiscoveryXml());
 }
 
-// Memory running out as libxml2 starts to format into a FIFO: the FIFO is
-// not the report's own file, and stays.
-TEST(DiscoveryReport, RunningOutWhileSavingLeavesAFifo) {
-    std::remove("report.fifo");
-    ASSERT_EQ(mkfifo("report.fifo", 0644), 0);
-    const int reader = open("report.fifo", O_RDONLY | O_NONBLOCK);  // the writer's open does not wait
-    ASSERT_GE(reader, 0);
+struct CutShortCase {
+    const char* name;
+    const char* make;      // shell command that puts something at ./report.at
+    mode_t stays;          // the kind of file still at ./report.at afterwards
+    const char* emptied;   // a file that the format reached, empty afterwards; null: none
+};
+
+void PrintTo(const CutShortCase& c, std::ostream* os) { *os << c.name; }
+
+const CutShortCase kCutShort[] = {
+    {"fifo", "mkfifo report.at", S_IFIFO, nullptr},
+    {"link_to_a_file", "echo old > target.xml && ln -s target.xml report.at", S_IFLNK, "target.xml"},
+};
+
+class CutShortReportTest : public ::testing::TestWithParam<CutShortCase> {};
+
+// Memory running out at any of libxml2's allocations while it formats
+// (many devices before a long value make it write part of the report first):
+// what the path names is not the report's own file, and stays; a file
+// reached through a link is left with no part of a report.
+TEST_P(CutShortReportTest, LeavesWhatThePathNamesWithNoPartOfAReport) {
+    const CutShortCase& c = GetParam();
     TestCmp cmp;
-    long built = 0;  // libxml2's allocations before it formats
+    cmp.discovery = TwoDevices();
+    const std::vector<CDevice> two = cmp.discovery.devices;
+    for (int i = 0; i < 3; ++i) cmp.discovery.devices.insert(cmp.discovery.devices.end(), two.begin(), two.end());
+    cmp.discovery.devices.back().fw_items.back().message = kLongValue;
+    long built = 0, saved = 0;  // libxml2's allocations before it formats, and after
     {
         const XmlAllocationFailure counting(0, XmlAllocationFailure::OnlyThe);
         cmp.discoveryXmlPath = "missing/report.xml";
@@ -312,18 +331,40 @@ TEST(DiscoveryReport, RunningOutWhileSavingLeavesAFifo) {
         EXPECT_FALSE(cmp.WriteDiscoveryXml());
         ::testing::internal::GetCapturedStderr();
         built = counting.Calls();
+        cmp.discoveryXmlPath = "report.xml";
+        ASSERT_TRUE(cmp.WriteDiscoveryXml());
+        saved = counting.Calls() - built;
     }
-    cmp.discoveryXmlPath = "report.fifo";
-    ::testing::internal::CaptureStderr();
-    {
-        const XmlAllocationFailure failure(built + 1, XmlAllocationFailure::OnlyThe);
-        EXPECT_THROW(cmp.WriteDiscoveryXml(), std::bad_alloc);
+    cmp.discoveryXmlPath = "report.at";
+    int ranOut = 0;
+    for (long n = built + 1; n <= saved; ++n) {
+        ASSERT_EQ(std::system("rm -rf report.at target.xml"), 0);
+        ASSERT_EQ(std::system(c.make), 0);
+        const int reader = open("report.at", O_RDONLY | O_NONBLOCK);  // a FIFO writer's open does not wait
+        ASSERT_GE(reader, 0);
+        if (c.stays == S_IFIFO) {  // room for the whole report: nobody reads it
+            ASSERT_GE(fcntl(reader, F_SETPIPE_SZ, 256 * 1024), 0);
+        }
+        ::testing::internal::CaptureStderr();
+        try {
+            const XmlAllocationFailure failure(n, XmlAllocationFailure::OnlyThe);
+            cmp.WriteDiscoveryXml();
+        } catch (const std::bad_alloc&) {
+            ++ranOut;
+            struct stat st;
+            ASSERT_EQ(lstat("report.at", &st), 0) << "allocation " << n;
+            EXPECT_EQ(st.st_mode & S_IFMT, c.stays) << "allocation " << n;
+            if (c.emptied) {
+                EXPECT_EQ(ReadFile(c.emptied), "") << "allocation " << n;
+            }
+        }
+        ::testing::internal::GetCapturedStderr();
+        close(reader);
     }
-    ::testing::internal::GetCapturedStderr();
-    close(reader);
-    struct stat st;
-    ASSERT_EQ(stat("report.fifo", &st), 0);
-    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_GT(ranOut, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Places, CutShortReportTest, ::testing::ValuesIn(kCutShort),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
