@@ -1,15 +1,15 @@
 #include "large_stack.h"
 
 #include <pthread.h>
-#include <sys/auxv.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <exception>
+
+#include "main_stack_top.h"
 
 namespace {
 
@@ -42,16 +42,6 @@ std::uintptr_t mappingEnd(std::uintptr_t address) {
     if (from <= address && address < to) end = to;
   std::fclose(maps);
   return end;
-}
-
-// The top of the main thread's stack mapping, found without /proc: the
-// kernel puts the executable's name last, just below that top, above the
-// arguments and the environment. 0 when the name is not known.
-std::uintptr_t mainStackTop() {
-  const char* name = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
-  if (!name) return 0;
-  const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  return (reinterpret_cast<std::uintptr_t>(name + std::strlen(name)) & ~(page - 1)) + page;
 }
 
 // The calling thread's stack as the thread library reports it, except the

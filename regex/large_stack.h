@@ -19,9 +19,8 @@
 // limits afresh and is made again: a short one costs no system call. A
 // frame outside the bounds read for the calling thread is on a stack of
 // unknown size (a fiber's, whichever thread runs it): its budget is 16 KB.
-// Without /proc the top of the main thread's stack mapping is found from
-// where the kernel put the executable's name, and RLIMIT_STACK alone gives
-// its end.
+// Without /proc the top of the main thread's stack mapping is found from the
+// strings the kernel put just below it, and RLIMIT_STACK alone gives its end.
 class StackLimit {
  public:
   // For a recursion that starts at the caller's frame.
