@@ -1,15 +1,15 @@
 #include "large_stack.h"
 
 #include <pthread.h>
-#include <sys/auxv.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <exception>
+
+#include "main_stack_top.h"
 
 namespace {
 
@@ -44,21 +44,10 @@ std::uintptr_t mappingEnd(std::uintptr_t address) {
   return end;
 }
 
-// The top of the main thread's stack mapping, found without /proc: the
-// kernel puts the executable's name last, just below that top, above the
-// arguments and the environment. 0 when the name is not known.
-std::uintptr_t mainStackTop() {
-  const char* name = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
-  if (!name) return 0;
-  const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  return (reinterpret_cast<std::uintptr_t>(name + std::strlen(name)) & ~(page - 1)) + page;
-}
-
 // The calling thread's stack as the thread library reports it, except the
 // main thread's top: the kernel counts RLIMIT_STACK from the top of the
-// stack's mapping, which lies above the reported one by the arguments and
-// the environment. For the main thread this reads /proc/self/maps, hence
-// once per thread.
+// stack's mapping, above the arguments and the environment. Read once per
+// thread, as it reads /proc/self/maps.
 StackBounds reportedBounds() {
   StackBounds bounds;
   pthread_attr_t attributes;
@@ -84,10 +73,10 @@ std::uintptr_t stackRlimit() {
   return limit.rlim_cur;
 }
 
-// The main thread's stack grows down from its top only as far as
-// RLIMIT_STACK allows when it grows, so a limit lowered since the bounds were
-// read moves its end up, and where only the top is known the limit gives
-// the end. Without fresh, the limit is not read.
+// The main thread's stack grows only as far below its top as RLIMIT_STACK
+// allows at the time: a limit lowered since the bounds were read moves the
+// end up, and where only the top is known the limit gives the end. Without
+// fresh, the limit is not read.
 StackBounds currentBounds(bool fresh) {
   thread_local const StackBounds reported = reportedBounds();
   StackBounds bounds = reported;
@@ -110,10 +99,9 @@ std::size_t addressSpaceLeft() {
   return read && mapped < limit.rlim_cur ? limit.rlim_cur - mapped : 0;
 }
 
-// What may be spent below here; only fresh counts RLIMIT_STACK as it is now,
-// and the address space left for the main thread's stack to grow into.
-// A frame outside the bounds read for this thread is on a stack of unknown
-// size, a fiber's, whichever thread runs it.
+// What may be spent below here. Only fresh reads RLIMIT_STACK and the
+// address space left for the stack to grow into. A frame outside the bounds
+// read for this thread is on a stack of unknown size, such as a fiber's.
 std::size_t spendableBelow(std::uintptr_t here, bool fresh) {
   const StackBounds bounds = currentBounds(fresh);
   if (bounds.lowest == 0 || here < bounds.lowest || here >= bounds.highest) return kUncheckedDepth;

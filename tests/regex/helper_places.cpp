@@ -17,6 +17,8 @@
 #include <cstring>
 #include <vector>
 
+#include "program_loader.h"
+
 namespace helper_places {
 namespace {
 
@@ -206,8 +208,20 @@ std::size_t environmentBytes(std::string& rest) {
   return kilobytes * KB;
 }
 
-// Starts the helper again with bytes more of environment, its place
-// argument replaced by the rest. No variable may exceed 128 KB.
+// Starts the helper again, through loader unless it is empty, its place
+// argument replaced by the rest.
+std::string startAgain(std::string loader, const std::string& place, std::string rest, char** environment) {
+  std::vector<char*> arguments;
+  if (!loader.empty()) arguments.push_back(&loader[0]);
+  for (char** argument = startArguments; *argument; ++argument)
+    arguments.push_back(place == *argument ? &rest[0] : *argument);
+  arguments.push_back(nullptr);
+  execve(arguments[0], arguments.data(), environment);
+  return std::string("not started again: ") + std::strerror(errno);
+}
+
+// Starts the helper again with bytes more of environment. No variable may
+// exceed 128 KB.
 std::string withLargeEnvironment(const std::string& place, std::string rest) {
   constexpr std::size_t kVariableBytes = 100 * KB;
   std::vector<std::string> pads;
@@ -216,16 +230,18 @@ std::string withLargeEnvironment(const std::string& place, std::string rest) {
     pads.push_back("FCHBA_PAD_" + std::to_string(pads.size()) + "=" + std::string(bytes, 'x'));
     left -= bytes;
   }
-  std::vector<char*> arguments;
-  for (char** argument = startArguments; *argument; ++argument)
-    arguments.push_back(place == *argument ? &rest[0] : *argument);
-  arguments.push_back(nullptr);
   std::vector<char*> environment;
   for (char** variable = environ; *variable; ++variable) environment.push_back(*variable);
   for (std::string& pad : pads) environment.push_back(&pad[0]);
   environment.push_back(nullptr);
-  execve(arguments[0], arguments.data(), environment.data());
-  return std::string("not started again: ") + std::strerror(errno);
+  return startAgain("", place, rest, environment.data());
+}
+
+// Starts the helper again through its dynamic loader.
+std::string throughLoader(const std::string& place, const std::string& rest) {
+  const std::string loader = programLoader();
+  if (loader.empty()) return "no dynamic loader";
+  return startAgain(loader, place, rest, environ);
 }
 
 }  // namespace
@@ -247,6 +263,7 @@ std::string runAt(const std::string& place, void (*run)(void*), void* context) {
   if (startsWith(place, "fiber:", rest)) return runOnFiber(rest, work);
   if (startsWith(place, "no-proc:", rest)) return withoutProc(rest, work);
   if (startsWith(place, "large-env:", rest)) return withLargeEnvironment(place, rest);
+  if (startsWith(place, "loader:", rest)) return throughLoader(place, rest);
   return "unknown place";
 }
 

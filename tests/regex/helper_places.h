@@ -1,7 +1,7 @@
 #pragma once
 // Where the limit helper runs its case: on the main thread, on a thread of a
 // given stack size, on a fiber, without /proc, or in the helper started again
-// with a large environment. A place is one of
+// with a large environment or through its dynamic loader. A place is one of
 //
 //   main                the main thread
 //   thread:KB           a thread with a stack of KB
@@ -16,6 +16,8 @@
 //   large-env:PLACE     PLACE in the helper started again with 140 KB more
 //                       of environment
 //   large-env:KB:PLACE  the same with KB more
+//   loader:PLACE        PLACE in the helper started again through its
+//                       dynamic loader, as "LOADER HELPER ARGS"
 
 #include <string>
 
@@ -26,7 +28,7 @@ namespace helper_places {
 void noteStart(char** argv);
 
 // Runs run(context) at place; "" when it ran, else why it could not. A
-// large-env place starts the helper again and does not return.
+// large-env or loader place starts the helper again and does not return.
 std::string runAt(const std::string& place, void (*run)(void*), void* context);
 
 }  // namespace helper_places

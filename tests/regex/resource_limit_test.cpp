@@ -255,6 +255,11 @@ std::vector<Place> everyPlace() {
       {"Environment1536KBWithoutProcLimitLoweredTo1MB", NONE, "lowered:1024", "large-env:1536:no-proc:main"},
       {"Environment400KBLimitLoweredTo512KB", NONE, "lowered:512", "large-env:400:main"},
       {"Environment400KBWithoutProcLimitLoweredTo512KB", NONE, "lowered:512", "large-env:400:no-proc:main"},
+      // Started through the dynamic loader, argv[0] lies below the
+      // environment: the top of the stack's mapping is found all the same.
+      {"LoaderStartWithoutProc", NONE, "-", "loader:no-proc:main"},
+      {"Environment1536KBLoaderStartWithoutProcLimitLoweredTo1MB", NONE, "lowered:1024",
+       "large-env:1536:loader:no-proc:main"},
       {"FiberWithoutProcBelowMain", NONE, "-", "no-proc:fiber:64:main:below"},
       {"FiberWithoutProcAboveMain", NONE, "-", "no-proc:fiber:64:main:above"},
   };
@@ -285,23 +290,45 @@ std::string placeName(const Place& place) {
   return field == 1 ? name + "KB" : name;
 }
 
-std::vector<LimitCase> everywhere() {
-  struct Work {
-    const char* name;
-    std::vector<std::string> args;
-    const char* answer;
-  };
-  const Work works[] = {{"ShortMatch", {"group-loop", "10"}, "match"},
-                        {"LongGroupLoop", {"group-loop", "200000"}, "match"},
-                        {"DeepParse", {"nested-groups", "5000"}, "compiled"}};
+// A case the helper runs at each of several places, and its answer there.
+struct Work {
+  const char* name;
+  std::vector<std::string> args;
+  const char* answer;
+};
+
+// Each work at each place, with the threads the engine starts for it.
+std::vector<LimitCase> atEachPlace(const std::vector<Place>& places, const std::vector<Work>& works, int threads) {
   std::vector<LimitCase> rows;
-  for (const Place& place : everyPlace())
+  for (const Place& place : places)
     for (const Work& work : works)
       rows.push_back({placeName(place) + "_" + work.name, {place.stack, NONE}, work.args, place.limit, place.place,
-                      work.answer, ANY, ""});
+                      work.answer, threads, ""});
   return rows;
 }
+
+std::vector<LimitCase> everywhere() {
+  return atEachPlace(everyPlace(),
+                     {{"ShortMatch", {"group-loop", "10"}, "match"},
+                      {"LongGroupLoop", {"group-loop", "200000"}, "match"},
+                      {"DeepParse", {"nested-groups", "5000"}, "compiled"}},
+                     ANY);
+}
 INSTANTIATE_TEST_SUITE_P(Everywhere, Limited, testing::ValuesIn(everywhere()), RowName());
+
+// Started through the dynamic loader without /proc, with a lowered limit and
+// an environment that takes much of it: whatever the stack's top is found
+// from, a long group loop and a deep parse move to a thread of their own
+// before they reach the limit.
+std::vector<LimitCase> loaderStart() {
+  return atEachPlace({{"Limit256KBEnvironment100KB", NONE, "lowered:256", "large-env:100:loader:no-proc:main"},
+                      {"Limit384KBEnvironment120KB", NONE, "lowered:384", "large-env:120:loader:no-proc:main"}},
+                     {{"GroupLoop2000", {"group-loop", "2000"}, "match"},
+                      {"GroupLoop20000", {"group-loop", "20000"}, "match"},
+                      {"NestedGroups3000", {"nested-groups", "3000"}, "compiled"}},
+                     1);
+}
+INSTANTIATE_TEST_SUITE_P(LoaderStart, Limited, testing::ValuesIn(loaderStart()), RowName());
 
 // No thread to be had: a match that outgrows its caller's stack cannot
 // finish, says so through its matcher or its pattern, and the next use of
