@@ -30,10 +30,8 @@ int RunComponent(int argc, char* argv[]) {
     case CBaseCmp::kBadCommandLine:
         std::cout << "ERROR! : Failed to parse command line" << std::endl;
         return kExitFailed;
-    case CBaseCmp::kUsageAsked:
-        return kExitNothingDone;
-    default:
-        return component.Run();
+    case CBaseCmp::kUsageAsked: return kExitNothingDone;
+    default: return component.Run();
     }
 }
 

@@ -59,14 +59,10 @@ const Leaf<CDevice> kDeviceLeaves[] = {
     {"funcnumber", &CDevice::funcnumber},
 };
 const Leaf<CFwItem> kItemLeaves[] = {
-    {"type", &CFwItem::type},
-    {"firmware_id", &CFwItem::firmware_id},
-    {"version", &CFwItem::version},
-    {"active_version", &CFwItem::active_version},
-    {"action", &CFwItem::action},
-    {"duration", &CFwItem::duration},
-    {"message", &CFwItem::message},
-    {"shared", &CFwItem::shared},
+    {"type", &CFwItem::type},       {"firmware_id", &CFwItem::firmware_id},
+    {"version", &CFwItem::version}, {"active_version", &CFwItem::active_version},
+    {"action", &CFwItem::action},   {"duration", &CFwItem::duration},
+    {"message", &CFwItem::message}, {"shared", &CFwItem::shared},
 };
 
 template <class Record, size_t N>

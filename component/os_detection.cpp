@@ -37,9 +37,7 @@ std::wstring Recognise(const std::string& text, const Release (&releases)[N]) {
 
 int CBaseCmp::DetectOS() {
     // The Red Hat file alone decides when it exists.
-    if (Exists("/etc/redhat-release"))
-        discovery.osName = Recognise(ExecuteCommand("cat /etc/redhat-release"), kRedHat);
-    else if (Exists("/etc/SuSE-release"))
-        discovery.osName = Recognise(ExecuteCommand("cat /etc/SuSE-release"), kSuse);
+    if (Exists("/etc/redhat-release")) discovery.osName = Recognise(ExecuteCommand("cat /etc/redhat-release"), kRedHat);
+    else if (Exists("/etc/SuSE-release")) discovery.osName = Recognise(ExecuteCommand("cat /etc/SuSE-release"), kSuse);
     return 0;
 }

@@ -138,16 +138,14 @@ static bool ReadDevice(const xmlNode* device, ExpansionCount& count, CRefDevice&
         const char* name;
         std::wstring CRefDevice::*field;
     } kLeaves[] = {
-        {"type", &CRefDevice::type},         {"device_id", &CRefDevice::device_id},
-        {"model", &CRefDevice::model},       {"firmware", &CRefDevice::firmware},
-        {"bios", &CRefDevice::bios},         {"boot", &CRefDevice::boot},
+        {"type", &CRefDevice::type},         {"device_id", &CRefDevice::device_id}, {"model", &CRefDevice::model},
+        {"firmware", &CRefDevice::firmware}, {"bios", &CRefDevice::bios},           {"boot", &CRefDevice::boot},
         {"duration", &CRefDevice::duration},
     };
     for (const xmlNode* leaf = device->children; leaf; leaf = leaf->next) {
         if (!CountStep(1, count)) return false;
         for (const auto& known : kLeaves)
-            if (NameIs(leaf, known.name) && !GetXmlAttribute(leaf, "value", count, entry.*known.field))
-                return false;
+            if (NameIs(leaf, known.name) && !GetXmlAttribute(leaf, "value", count, entry.*known.field)) return false;
     }
     return true;
 }
@@ -205,8 +203,7 @@ bool CReference::Load() {
         if (count.catalogueFull)
             std::fprintf(stderr, "%s: its values together expand past the limit of %zu bytes\n", kCatalogue,
                          kMaxExpandedCatalogue);
-        else
-            std::fprintf(stderr, "%s: a value expands past the limit of %zu bytes\n", kCatalogue, kMaxExpandedValue);
+        else std::fprintf(stderr, "%s: a value expands past the limit of %zu bytes\n", kCatalogue, kMaxExpandedValue);
         return false;
     }
     *this = std::move(read);

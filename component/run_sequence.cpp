@@ -8,7 +8,8 @@ int CBaseCmp::Run() {
         log << "FAILED!\n";
         return kExitFailed;
     }
-    log << "done.\n" << "Performing discovery...\n";
+    log << "done.\n"
+        << "Performing discovery...\n";
     DetectOS();
     if (!Discover()) return kExitFailed;
 

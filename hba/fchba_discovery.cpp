@@ -19,8 +19,8 @@ std::unique_ptr<FcHbaDeviceRecord> RecordOf(const FcHbaAdapter& adapter) {
 
     const auto subsystemVendor = static_cast<uint16_t>(adapter.GetIdWord() & 0xFFFF);
     const auto subsystemDevice = static_cast<uint16_t>(adapter.GetIdWord() >> 16);
-    const std::string pciId = FindPciIdInSysfs(adapter.GetPciDomain(), adapter.GetPciBus(),
-                                               adapter.GetPciFunction(), subsystemVendor, subsystemDevice);
+    const std::string pciId = FindPciIdInSysfs(adapter.GetPciDomain(), adapter.GetPciBus(), adapter.GetPciFunction(),
+                                               subsystemVendor, subsystemDevice);
     char subsystemId[16];
     std::snprintf(subsystemId, sizeof subsystemId, "%.4x%.4x", subsystemVendor, subsystemDevice);
     CopyText(record->PciId, pciId);

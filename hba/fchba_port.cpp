@@ -40,11 +40,21 @@ void FcHbaPort::SetAttributes(const HBA_PORTATTRIBUTES& attributes, uint32_t ind
 }
 
 void FcHbaPort::SetStatistics(const HBA_PORTSTATISTICS& s) {
-    const int64_t given[kCounterCount] = {
-        s.SecondsSinceLastReset, s.TxFrames,         s.TxWords,          s.RxFrames,
-        s.RxWords,               s.LIPCount,         s.NOSCount,         s.ErrorFrames,
-        s.DumpedFrames,          s.LinkFailureCount, s.LossOfSyncCount,  s.LossOfSignalCount,
-        s.PrimitiveSeqProtocolErrCount, s.InvalidTxWordCount, s.InvalidCRCCount};
+    const int64_t given[kCounterCount] = {s.SecondsSinceLastReset,
+                                          s.TxFrames,
+                                          s.TxWords,
+                                          s.RxFrames,
+                                          s.RxWords,
+                                          s.LIPCount,
+                                          s.NOSCount,
+                                          s.ErrorFrames,
+                                          s.DumpedFrames,
+                                          s.LinkFailureCount,
+                                          s.LossOfSyncCount,
+                                          s.LossOfSignalCount,
+                                          s.PrimitiveSeqProtocolErrCount,
+                                          s.InvalidTxWordCount,
+                                          s.InvalidCRCCount};
     for (int i = 0; i < kCounterCount; ++i)
         if (given[i] != -1) statistics[i] = given[i];
 }
@@ -66,8 +76,8 @@ void FcHbaPort::SetSampleValues(uint32_t index) {
 
 std::string FormatWWN(const uint8_t (&wwn)[8]) {
     char text[24];
-    std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X:%02X:%02X", wwn[0], wwn[1], wwn[2], wwn[3],
-                  wwn[4], wwn[5], wwn[6], wwn[7]);
+    std::snprintf(text, sizeof text, "%02X:%02X:%02X:%02X:%02X:%02X:%02X:%02X", wwn[0], wwn[1], wwn[2], wwn[3], wwn[4],
+                  wwn[5], wwn[6], wwn[7]);
     return text;
 }
 
@@ -79,8 +89,13 @@ std::string FcHbaPort::GetPortSpeedString(uint32_t speed) {
     static const struct {
         uint32_t bit;
         const char* text;
-    } kSpeeds[] = {{0x8000, "Not Negotiated"}, {0x20, "16 GB"}, {0x4, "10 GB"}, {0x10, "8 GB"},
-                   {0x8, "4 GB"},              {0x2, "2 GB"},   {0x1, "1 GB"}};
+    } kSpeeds[] = {{0x8000, "Not Negotiated"},
+                   {0x20, "16 GB"},
+                   {0x4, "10 GB"},
+                   {0x10, "8 GB"},
+                   {0x8, "4 GB"},
+                   {0x2, "2 GB"},
+                   {0x1, "1 GB"}};
     for (const auto& s : kSpeeds)
         if (speed & s.bit) return s.text;
     return "Unknown";

@@ -103,6 +103,8 @@ struct HBA_EVENTINFO;
 struct HBA_MGMTINFO;
 
 // The version 1 entry point table a library fills in HBA_RegisterLibrary.
+// Kept as laid out: the formatter would wrap a long slot into what reads as a call.
+// clang-format off
 struct HBA_ENTRYPOINTS {
     HBA_UINT32 (*GetVersionHandler)();
     HBA_STATUS (*LoadLibraryHandler)();
@@ -140,6 +142,7 @@ struct HBA_ENTRYPOINTS {
     HBA_STATUS (*ReadCapacityHandler)(HBA_HANDLE handle, HBA_WWN portWWN, HBA_UINT64 fcpLun, void* response,
                                       HBA_UINT32 responseSize, void* sense, HBA_UINT32 senseSize);
 };
+// clang-format on
 static_assert(sizeof(HBA_ENTRYPOINTS) == 24 * sizeof(void (*)()), "version 1 has 24 slots");
 static_assert(offsetof(HBA_ENTRYPOINTS, CloseAdapterHandler) == 6 * sizeof(void (*)()), "slot 6");
 static_assert(offsetof(HBA_ENTRYPOINTS, GetPortStatisticsHandler) == 9 * sizeof(void (*)()), "slot 9");

@@ -240,8 +240,7 @@ HBA_STATUS HBA_GetRNIDMgmtInfo(HBA_HANDLE handle, HBA_MGMTINFO* info) {
     return Dispatch(handle, &HBA_ENTRYPOINTS::GetRNIDMgmtInfoHandler, info);
 }
 
-HBA_STATUS HBA_SendRNID(HBA_HANDLE handle, HBA_WWN wwn, HBA_WWNTYPE wwnType, void* response,
-                        HBA_UINT32* responseSize) {
+HBA_STATUS HBA_SendRNID(HBA_HANDLE handle, HBA_WWN wwn, HBA_WWNTYPE wwnType, void* response, HBA_UINT32* responseSize) {
     return Dispatch(handle, &HBA_ENTRYPOINTS::SendRNIDHandler, wwn, wwnType, response, responseSize);
 }
 
@@ -252,8 +251,8 @@ HBA_STATUS HBA_SendScsiInquiry(HBA_HANDLE handle, HBA_WWN portWWN, HBA_UINT64 fc
                     responseSize, sense, senseSize);
 }
 
-HBA_STATUS HBA_SendReportLUNs(HBA_HANDLE handle, HBA_WWN portWWN, void* response, HBA_UINT32 responseSize,
-                              void* sense, HBA_UINT32 senseSize) {
+HBA_STATUS HBA_SendReportLUNs(HBA_HANDLE handle, HBA_WWN portWWN, void* response, HBA_UINT32 responseSize, void* sense,
+                              HBA_UINT32 senseSize) {
     return Dispatch(handle, &HBA_ENTRYPOINTS::ReportLUNsHandler, portWWN, response, responseSize, sense, senseSize);
 }
 

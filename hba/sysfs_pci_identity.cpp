@@ -19,8 +19,8 @@ std::string Format(const char* format, Args... args) {
 // address, in find's order; a bridge at that address brings its children too.
 std::vector<std::string> CandidateDirectories(uint8_t domain, uint8_t bus, uint8_t function) {
     std::vector<std::string> directories;
-    const std::string command = Format("find /sys -name subsystem_vendor | grep -i -e '%.4x:%.2x:\\(\\w\\)*\\.%x'",
-                                       domain, bus, function);
+    const std::string command =
+        Format("find /sys -name subsystem_vendor | grep -i -e '%.4x:%.2x:\\(\\w\\)*\\.%x'", domain, bus, function);
     for (const std::string& line : RunPipeline(command)) {
         const size_t slash = line.rfind('/');
         if (slash != std::string::npos) directories.push_back(line.substr(0, slash));
@@ -43,8 +43,8 @@ bool MatchesSubsystem(const std::string& directory, uint16_t subsystemVendor, ui
 }
 
 std::string ReadPciId(const std::string& directory) {
-    const std::vector<std::string> lines = RunPipeline("cat " + QuoteShellWord(directory + "/vendor") + " " +
-                                                       QuoteShellWord(directory + "/device"));
+    const std::vector<std::string> lines =
+        RunPipeline("cat " + QuoteShellWord(directory + "/vendor") + " " + QuoteShellWord(directory + "/device"));
     if (lines.size() < 2) return "N/A";
     const long vendor = std::strtol(lines[0].c_str(), nullptr, 16);
     const long device = std::strtol(lines[1].c_str(), nullptr, 16);

@@ -18,9 +18,8 @@ struct Vendor {
 const Vendor kQLogic = {"libqlsdm",
                         {"/usr/lib/libqlsdm.so", "/usr/lib64/libqlsdm-x86_64.so", "/lib/cim/libqlsdm.so"},
                         "unable to load qlsdm"};
-const Vendor kEmulex = {"libemsdm",
-                        {"/usr/lib/libemsdm.so", "/usr/lib64/libemsdm.so", "/lib/cim/libemsdm.so"},
-                        "unable to load emsdm"};
+const Vendor kEmulex = {
+    "libemsdm", {"/usr/lib/libemsdm.so", "/usr/lib64/libemsdm.so", "/lib/cim/libemsdm.so"}, "unable to load emsdm"};
 const Vendor kBrocade = {"bfahbaapi",
                          {"/usr/lib/bfahbaapi.so", "/usr/lib64/bfahbaapi.so", "/lib/cim/bfahbaapi.so"},
                          "unable to load bfahbaapi"};
@@ -36,8 +35,7 @@ ORBILFC_GetAdapterAttributes2Func ownLibraryAttributes2;
 
 // Formats into message, cut at its end. Every format is a literal, checked
 // against its arguments where it is written.
-__attribute__((format(printf, 2, 3))) void SetMessage(char (&message)[kVendorMessageSize], const char* format,
-                                                      ...) {
+__attribute__((format(printf, 2, 3))) void SetMessage(char (&message)[kVendorMessageSize], const char* format, ...) {
     va_list args;
     va_start(args, format);
     std::vsnprintf(message, sizeof message, format, args);
@@ -67,7 +65,7 @@ struct VendorLibrary {
 
 // Looks the seven functions up in order; the name of the first missing one, or null.
 const char* BindVendorLibrary(void* library, VendorLibrary& v) {
-#define FCHBA_BIND(field, symbol)                                                    \
+#define FCHBA_BIND(field, symbol) \
     if (!(v.field = FindFunction<decltype(v.field)>(library, symbol))) return symbol
     FCHBA_BIND(LoadLibrary, "ORBILFC_LoadLibrary");
     FCHBA_BIND(GetNumberOfAdapters, "ORBILFC_GetNumberOfAdapters");
@@ -152,8 +150,7 @@ int ReadVendorAttributes2(const uint8_t (&nodeWWN)[8], uint32_t* idWord, uint8_t
 }
 
 int ScanVendorLibrary(const uint8_t (&nodeWWN)[8], char (&adapterName)[kAdapterNameBufferSize], uint32_t* idWord,
-                      uint8_t* pciBus, uint8_t* pciFunction, uint8_t* pciDomain,
-                      char (&message)[kVendorMessageSize]) {
+                      uint8_t* pciBus, uint8_t* pciFunction, uint8_t* pciDomain, char (&message)[kVendorMessageSize]) {
     SetMessage(message, "pass");
     const Vendor& vendor = VendorOf(adapterName);
     void* library = OpenVendorLibrary(vendor);

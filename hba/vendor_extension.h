@@ -50,5 +50,4 @@ int ReadVendorAttributes2(const uint8_t (&nodeWWN)[8], uint32_t* idWord, uint8_t
 // its adapters for nodeWWN; 0 on a match, -1 to -7 otherwise. adapterName
 // chooses the vendor and is overwritten with the names the library reports.
 int ScanVendorLibrary(const uint8_t (&nodeWWN)[8], char (&adapterName)[kAdapterNameBufferSize], uint32_t* idWord,
-                      uint8_t* pciBus, uint8_t* pciFunction, uint8_t* pciDomain,
-                      char (&message)[kVendorMessageSize]);
+                      uint8_t* pciBus, uint8_t* pciFunction, uint8_t* pciDomain, char (&message)[kVendorMessageSize]);

@@ -10,28 +10,26 @@
 
 template <class C>
 class CharSet {
- public:
-  void insert(C c) {
-    const auto code = codeOf(c);
-    if (code < low.size()) {
-      if (!low[code]) ++count;
-      low[code] = true;
-    } else if (high.insert(c).second) {
-      ++count;
+public:
+    void insert(C c) {
+        const auto code = codeOf(c);
+        if (code < low.size()) {
+            if (!low[code]) ++count;
+            low[code] = true;
+        } else if (high.insert(c).second) {
+            ++count;
+        }
     }
-  }
-  bool contains(C c) const {
-    const auto code = codeOf(c);
-    return code < low.size() ? low[code] : high.count(c) != 0;
-  }
-  std::size_t size() const { return count; }
+    bool contains(C c) const {
+        const auto code = codeOf(c);
+        return code < low.size() ? low[code] : high.count(c) != 0;
+    }
+    std::size_t size() const { return count; }
 
- private:
-  static unsigned long codeOf(C c) {
-    return static_cast<unsigned long>(static_cast<std::make_unsigned_t<C>>(c));
-  }
+private:
+    static unsigned long codeOf(C c) { return static_cast<unsigned long>(static_cast<std::make_unsigned_t<C>>(c)); }
 
-  std::array<bool, 256> low{};
-  std::set<C> high;
-  std::size_t count = 0;
+    std::array<bool, 256> low{};
+    std::set<C> high;
+    std::size_t count = 0;
 };

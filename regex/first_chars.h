@@ -9,23 +9,23 @@
 
 template <class C>
 struct FirstChars {
-  // Nesting of opening nodes looked through before the set counts as unknown.
-  static constexpr int kMaxDepth = 64;
+    // Nesting of opening nodes looked through before the set counts as unknown.
+    static constexpr int kMaxDepth = 64;
 
-  // Adds every character that takes accepts; wide characters beyond 255
-  // are taken as possible, since they cannot be listed.
-  template <class Taking>
-  void addTaken(Taking takes) {
-    for (unsigned code = 0; code < low.size(); ++code)
-      if (takes(static_cast<C>(code))) low[code] = true;
-    high = high || sizeof(C) > 1;
-  }
+    // Adds every character that takes accepts; wide characters beyond 255
+    // are taken as possible, since they cannot be listed.
+    template <class Taking>
+    void addTaken(Taking takes) {
+        for (unsigned code = 0; code < low.size(); ++code)
+            if (takes(static_cast<C>(code))) low[code] = true;
+        high = high || sizeof(C) > 1;
+    }
 
-  bool admits(C c) const {
-    const auto code = static_cast<std::make_unsigned_t<C>>(c);
-    return code < low.size() ? low[code] : high;
-  }
+    bool admits(C c) const {
+        const auto code = static_cast<std::make_unsigned_t<C>>(c);
+        return code < low.size() ? low[code] : high;
+    }
 
-  std::array<bool, 256> low{};
-  bool high = false;
+    std::array<bool, 256> low{};
+    bool high = false;
 };

@@ -16,17 +16,17 @@
 // Two half-open runs of group indexes: the non-capturing ones [nonCapturingLow,
 // nonCapturingHigh) and the capturing ones [capturingLow, capturingHigh).
 struct GroupRange {
-  int nonCapturingLow = 0;
-  int nonCapturingHigh = 0;
-  int capturingLow = 0;
-  int capturingHigh = 0;
+    int nonCapturingLow = 0;
+    int nonCapturingHigh = 0;
+    int capturingLow = 0;
+    int capturingHigh = 0;
 
-  int size() const { return nonCapturingHigh - nonCapturingLow + capturingHigh - capturingLow; }
-  // The group index at place k of the range, the non-capturing ones first.
-  int at(int k) const {
-    const int nonCapturingCount = nonCapturingHigh - nonCapturingLow;
-    return k < nonCapturingCount ? nonCapturingLow + k : capturingLow + k - nonCapturingCount;
-  }
+    int size() const { return nonCapturingHigh - nonCapturingLow + capturingHigh - capturingLow; }
+    // The group index at place k of the range, the non-capturing ones first.
+    int at(int k) const {
+        const int nonCapturingCount = nonCapturingHigh - nonCapturingLow;
+        return k < nonCapturingCount ? nonCapturingLow + k : capturingLow + k - nonCapturingCount;
+    }
 };
 
 template <class C, class Attempt>
@@ -38,42 +38,42 @@ int attemptSavingGroupsFrom(MatcherT<C>& m, const GroupRange& range, int place, 
 // stack than the node itself.
 template <class C>
 class SavedGroup {
- public:
-  SavedGroup(MatcherT<C>& m, const GroupRange& range, int place = 0)
-      : m(m), range(range), place(place), index(place < range.size() ? range.at(place) : 0) {
-    if (place < range.size()) {
-      start = m.groupStart(index);
-      end = m.groupEnd(index);
+public:
+    SavedGroup(MatcherT<C>& m, const GroupRange& range, int place = 0)
+        : m(m), range(range), place(place), index(place < range.size() ? range.at(place) : 0) {
+        if (place < range.size()) {
+            start = m.groupStart(index);
+            end = m.groupEnd(index);
+        }
     }
-  }
 
-  // Returns attempt()'s result with the groups from this place on saved;
-  // when it is negative, each of them gets its position back.
-  template <class Attempt>
-  __attribute__((always_inline)) int guard(const Attempt& attempt) const {
-    if (place >= range.size()) return attempt();
-    const int next = place + 1;
-    const int r = next == range.size() ? attempt() : attemptSavingGroupsFrom(m, range, next, attempt);
-    if (r < 0) {
-      m.groupStart(index) = start;
-      m.groupEnd(index) = end;
+    // Returns attempt()'s result with the groups from this place on saved;
+    // when it is negative, each of them gets its position back.
+    template <class Attempt>
+    __attribute__((always_inline)) int guard(const Attempt& attempt) const {
+        if (place >= range.size()) return attempt();
+        const int next = place + 1;
+        const int r = next == range.size() ? attempt() : attemptSavingGroupsFrom(m, range, next, attempt);
+        if (r < 0) {
+            m.groupStart(index) = start;
+            m.groupEnd(index) = end;
+        }
+        return r;
     }
-    return r;
-  }
 
- private:
-  MatcherT<C>& m;
-  const GroupRange& range;
-  int place;
-  int index;
-  int start = -1;
-  int end = -1;
+private:
+    MatcherT<C>& m;
+    const GroupRange& range;
+    int place;
+    int index;
+    int start = -1;
+    int end = -1;
 };
 
 // Saves each further group of a range in a frame of its own; the frames
 // count against the stack like every other step.
 template <class C, class Attempt>
 int attemptSavingGroupsFrom(MatcherT<C>& m, const GroupRange& range, int place, const Attempt& attempt) {
-  if (m.outOfStack()) return -1;
-  return SavedGroup<C>(m, range, place).guard(attempt);
+    if (m.outOfStack()) return -1;
+    return SavedGroup<C>(m, range, place).guard(attempt);
 }

@@ -13,20 +13,20 @@
 // that a short recursion makes no system call; one that reaches it asks
 // moveOn(). On a stack of unknown size, such as a fiber's, the budget is 16 KB.
 class StackLimit {
- public:
-  // For a recursion that starts at the caller's frame.
-  void startHere(std::size_t budget);
-  // Whether frame lies past the limit; asked at every step, so it makes no call.
-  bool passedBy(const void* frame) const { return static_cast<const char*>(frame) < limit; }
-  // Reads the stack's end afresh, once: true when the limit now lies deeper,
-  // so that a recursion stopped by it may be made again.
-  bool moveOn();
+public:
+    // For a recursion that starts at the caller's frame.
+    void startHere(std::size_t budget);
+    // Whether frame lies past the limit; asked at every step, so it makes no call.
+    bool passedBy(const void* frame) const { return static_cast<const char*>(frame) < limit; }
+    // Reads the stack's end afresh, once: true when the limit now lies deeper,
+    // so that a recursion stopped by it may be made again.
+    bool moveOn();
 
- private:
-  std::uintptr_t origin = 0;
-  std::size_t budget = 0;
-  const char* limit = nullptr;
-  bool settled = true;
+private:
+    std::uintptr_t origin = 0;
+    std::size_t budget = 0;
+    const char* limit = nullptr;
+    bool settled = true;
 };
 
 // Runs body on a new thread of stackBytes, or of the largest of its halves

@@ -21,12 +21,12 @@ std::uintptr_t addressOf(const void* pointer) { return reinterpret_cast<std::uin
 // the program was started through the loader, which gives argv[0] there.
 // Null when there is none.
 const char* highestString(char** argv, char** envp) {
-  const char* highest = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
-  for (char** argument = argv; *argument; ++argument)
-    if (addressOf(*argument) > addressOf(highest)) highest = *argument;
-  for (char** variable = envp; variable && *variable; ++variable)
-    if (addressOf(*variable) > addressOf(highest)) highest = *variable;
-  return highest;
+    const char* highest = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+    for (char** argument = argv; *argument; ++argument)
+        if (addressOf(*argument) > addressOf(highest)) highest = *argument;
+    for (char** variable = envp; variable && *variable; ++variable)
+        if (addressOf(*variable) > addressOf(highest)) highest = *variable;
+    return highest;
 }
 
 // From the top of its stack mapping down, the kernel puts a pointer-sized
@@ -40,17 +40,17 @@ const char* highestString(char** argv, char** envp) {
 // of them as the kernel's zero takes, ending on a page boundary, would be
 // taken for it.)
 std::uintptr_t topAbove(const char* highest) {
-  const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  for (const char* end = highest + std::strlen(highest);; end += 1 + std::strlen(end + 1)) {
-    const char* pageEnd = reinterpret_cast<const char*>((addressOf(end) | (page - 1)) + 1);
-    const char* zero = end + 1;
-    while (zero < pageEnd && *zero == '\0') ++zero;
-    if (zero == pageEnd && pageEnd - end > static_cast<std::ptrdiff_t>(sizeof(void*))) return addressOf(pageEnd);
-  }
+    const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    for (const char* end = highest + std::strlen(highest);; end += 1 + std::strlen(end + 1)) {
+        const char* pageEnd = reinterpret_cast<const char*>((addressOf(end) | (page - 1)) + 1);
+        const char* zero = end + 1;
+        while (zero < pageEnd && *zero == '\0') ++zero;
+        if (zero == pageEnd && pageEnd - end > static_cast<std::ptrdiff_t>(sizeof(void*))) return addressOf(pageEnd);
+    }
 }
 
 void noteTop(int, char** argv, char** envp) {
-  if (const char* highest = highestString(argv, envp)) foundTop = topAbove(highest);
+    if (const char* highest = highestString(argv, envp)) foundTop = topAbove(highest);
 }
 
 // Called at the first priority a program may give, before its own static

@@ -32,68 +32,68 @@ class PatternT;
 
 template <class C>
 class MatcherT {
- public:
-  using String = std::basic_string<C>;
+public:
+    using String = std::basic_string<C>;
 
-  MatcherT(PatternT<C>* pattern, const String& subject);
+    MatcherT(PatternT<C>* pattern, const String& subject);
 
-  // Whether the whole subject matches.
-  bool matches();
-  // Searches from position 0.
-  bool findFirst();
-  // Searches on after the previous match; false for good once exhausted.
-  bool findNext();
-  std::vector<String> findAll();
-  // True when the latest match or search gave up for want of stack (see
-  // above); cleared with the groups, as by setString and reset.
-  bool exhaustedStack() const { return exhausted; }
-  void reset();
-  void setString(const String& text);
-  String getString() const { return subject; }
-  // Empty text for an index out of range or a group that took no part.
-  String getGroup(int index) const;
-  std::vector<String> getGroups(bool includeGroupZero) const;
-  int getStart(int index) const;
-  int getEnd(int index) const;
-  // Expands \N (decimal group number) and \c (the character c itself).
-  String replaceWithGroups(const String& replacement) const;
-  void clearGroups();
+    // Whether the whole subject matches.
+    bool matches();
+    // Searches from position 0.
+    bool findFirst();
+    // Searches on after the previous match; false for good once exhausted.
+    bool findNext();
+    std::vector<String> findAll();
+    // True when the latest match or search gave up for want of stack (see
+    // above); cleared with the groups, as by setString and reset.
+    bool exhaustedStack() const { return exhausted; }
+    void reset();
+    void setString(const String& text);
+    String getString() const { return subject; }
+    // Empty text for an index out of range or a group that took no part.
+    String getGroup(int index) const;
+    std::vector<String> getGroups(bool includeGroupZero) const;
+    int getStart(int index) const;
+    int getEnd(int index) const;
+    // Expands \N (decimal group number) and \c (the character c itself).
+    String replaceWithGroups(const String& replacement) const;
+    void clearGroups();
 
-  // Match state the nodes read and write.
-  int& groupStart(int index) { return groupStarts[index + nonCapturingCount]; }
-  int& groupEnd(int index) { return groupEnds[index + nonCapturingCount]; }
-  int& loopCount(int index) { return loopCounts[index + nonCapturingCount]; }
-  int& loopStart(int index) { return loopStarts[index + nonCapturingCount]; }
-  int& possessiveLevel(int index) { return possessiveLevels[index + nonCapturingCount]; }
-  int groupTotal() const { return groupCount; }
-  int previousEnd = 0;
-  std::uint64_t wholeMode = 0;
+    // Match state the nodes read and write.
+    int& groupStart(int index) { return groupStarts[index + nonCapturingCount]; }
+    int& groupEnd(int index) { return groupEnds[index + nonCapturingCount]; }
+    int& loopCount(int index) { return loopCounts[index + nonCapturingCount]; }
+    int& loopStart(int index) { return loopStarts[index + nonCapturingCount]; }
+    int& possessiveLevel(int index) { return possessiveLevels[index + nonCapturingCount]; }
+    int groupTotal() const { return groupCount; }
+    int previousEnd = 0;
+    std::uint64_t wholeMode = 0;
 
-  // True when the current match has run out of stack; every node gives up
-  // then, so the match unwinds at once.
-  bool outOfStack() {
-    if (!exhausted && stackLimit.passedBy(__builtin_frame_address(0))) exhausted = true;
-    return exhausted;
-  }
+    // True when the current match has run out of stack; every node gives up
+    // then, so the match unwinds at once.
+    bool outOfStack() {
+        if (!exhausted && stackLimit.passedBy(__builtin_frame_address(0))) exhausted = true;
+        return exhausted;
+    }
 
- private:
-  int run(int position);
-  int matchOnOwnStack(int position);
-  int groupAt(const std::vector<int>& positions, int index) const;
+private:
+    int run(int position);
+    int matchOnOwnStack(int position);
+    int groupAt(const std::vector<int>& positions, int index) const;
 
-  PatternT<C>* pattern;
-  String subject;
-  std::vector<int> groupStarts;
-  std::vector<int> groupEnds;
-  std::vector<int> loopCounts;
-  std::vector<int> loopStarts;
-  std::vector<int> possessiveLevels;
-  int groupCount;
-  int nonCapturingCount;
-  int foundOnce = 0;
-  bool finished = false;
-  bool exhausted = false;
-  StackLimit stackLimit;
+    PatternT<C>* pattern;
+    String subject;
+    std::vector<int> groupStarts;
+    std::vector<int> groupEnds;
+    std::vector<int> loopCounts;
+    std::vector<int> loopStarts;
+    std::vector<int> possessiveLevels;
+    int groupCount;
+    int nonCapturingCount;
+    int foundOnce = 0;
+    bool finished = false;
+    bool exhausted = false;
+    StackLimit stackLimit;
 };
 
 using Matcher = MatcherT<char>;

@@ -25,63 +25,62 @@ template <class C>
 struct NodeFamily;
 template <>
 struct NodeFamily<char> {
-  using Base = NFANode;
+    using Base = NFANode;
 };
 template <>
 struct NodeFamily<wchar_t> {
-  using Base = NFAUNode;
+    using Base = NFAUNode;
 };
 template <class C>
 using NodeOf = typename NodeFamily<C>::Base;
 
 // How a repeated atom or group settles its number of iterations.
 enum class QuantifierKind {
-  Greedy,      // the most it can, given back one at a time
-  Reluctant,   // lazy: the fewest, one more each time the rest fails
-  Possessive,  // the most it can, never given back
+    Greedy,      // the most it can, given back one at a time
+    Reluctant,   // lazy: the fewest, one more each time the rest fails
+    Possessive,  // the most it can, never given back
 };
 
 template <class C>
 class NFANodeT {
- public:
-  using String = std::basic_string<C>;
+public:
+    using String = std::basic_string<C>;
 
-  virtual ~NFANodeT() = default;
-  // Where the whole remaining match ends when started at position, or -1.
-  virtual int match(const String& subject, MatcherT<C>& matcher, int position) const = 0;
-  virtual bool isGroupHead() const { return false; }
-  virtual bool isStartOfInput() const { return false; }
-  // A node that always consumes exactly one character answers true and tells
-  // through takes() which characters; quantifiers repeat such an atom by
-  // counting instead of recursing once per character.
-  virtual bool isSingleChar() const { return false; }
-  virtual bool takes(C) const { return false; }
-  // Adds the characters every match from here must begin with; false when
-  // that is unknown (a match may begin otherwise, or consume nothing).
-  virtual bool collectFirst(FirstChars<C>&, int) const { return false; }
+    virtual ~NFANodeT() = default;
+    // Where the whole remaining match ends when started at position, or -1.
+    virtual int match(const String& subject, MatcherT<C>& matcher, int position) const = 0;
+    virtual bool isGroupHead() const { return false; }
+    virtual bool isStartOfInput() const { return false; }
+    // A node that always consumes exactly one character answers true and tells
+    // through takes() which characters; quantifiers repeat such an atom by
+    // counting instead of recursing once per character.
+    virtual bool isSingleChar() const { return false; }
+    virtual bool takes(C) const { return false; }
+    // Adds the characters every match from here must begin with; false when
+    // that is unknown (a match may begin otherwise, or consume nothing).
+    virtual bool collectFirst(FirstChars<C>&, int) const { return false; }
 
-  NodeOf<C>* next = nullptr;
+    NodeOf<C>* next = nullptr;
 };
 
 // Every call from one node into another goes through here, so a match that
 // runs out of stack unwinds with -1 instead of overflowing.
 template <class C>
-int matchNode(const NodeOf<C>* node, const std::basic_string<C>& subject, MatcherT<C>& matcher,
-              int position) {
-  if (matcher.outOfStack()) return -1;
-  return node->match(subject, matcher, position);
+int matchNode(const NodeOf<C>* node, const std::basic_string<C>& subject, MatcherT<C>& matcher, int position) {
+    if (matcher.outOfStack()) return -1;
+    return node->match(subject, matcher, position);
 }
 
 class NFANode : public NFANodeT<char> {
- public:
-  // Prints this node's line and then its chain, indented by 2 * indent.
-  virtual void dump(int indent) const;
+public:
+    // Prints this node's line and then its chain, indented by 2 * indent.
+    virtual void dump(int indent) const;
 
- protected:
-  // Prints the indentation, the class name, then fields formatted printf-style.
-  void dumpLine(int indent, const char* fields, ...) const __attribute__((format(printf, 3, 4)));
-  void dumpLine(int indent) const { dumpLine(indent, "%s", ""); }
-  void dumpNext(int indent) const;
+protected:
+    // Prints the indentation, the class name, then fields formatted printf-style.
+    void dumpLine(int indent, const char* fields, ...) const __attribute__((format(printf, 3, 4)));
+    void dumpLine(int indent) const { dumpLine(indent, "%s", ""); }
+    void dumpNext(int indent) const;
 };
 
 class NFAUNode : public NFANodeT<wchar_t> {};

@@ -25,7 +25,8 @@ void CComponent::BuildDeviceList() {
         const std::wstring identity = GetAdapterId(static_cast<int>(i));
         const int k = FindReferenceDevice(identity);
         if (k < 0) continue;
-        discovery.devices.push_back(BootBiosDevice(static_cast<int>(i), reference.devices[static_cast<size_t>(k)], identity));
+        discovery.devices.push_back(
+            BootBiosDevice(static_cast<int>(i), reference.devices[static_cast<size_t>(k)], identity));
     }
 }
 

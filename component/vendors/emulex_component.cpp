@@ -65,8 +65,8 @@ bool CComponent::Discover() {
         if (!matcher->matches()) continue;
         const std::vector<std::string> g = matcher->getGroups(false);
         if (g.size() < GroupCount) continue;
-        const std::wstring identity =
-            ToWide((ZeroPad4(g[Vid]) + "." + ZeroPad4(g[PciId]) + "." + ZeroPad4(g[Svid]) + "." + ZeroPad4(g[Ssid])).c_str());
+        const std::wstring identity = ToWide(
+            (ZeroPad4(g[Vid]) + "." + ZeroPad4(g[PciId]) + "." + ZeroPad4(g[Svid]) + "." + ZeroPad4(g[Ssid])).c_str());
         const int k = FindReferenceDevice(identity);
         if (k == -1) continue;
         const CRefDevice& entry = reference.devices[static_cast<size_t>(k)];

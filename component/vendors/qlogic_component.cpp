@@ -38,7 +38,18 @@ static int MapEngineCode(int code) {
     switch (code) {
     case 0: return kExitFlashed;
     case 1: return kExitNothingDone;
-    case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 10: case 14: case 16: case 17: return kExitFailed;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 14:
+    case 16:
+    case 17: return kExitFailed;
     default: return code;
     }
 }

@@ -91,9 +91,9 @@ TEST_P(CatalogueFileE2e, OnlyARegularFileIsRead) {
     SandboxCase box;
     box.Write("work/catalogue.xml", kCatalogue);
     // Whatever the case left running in the background ends with the run.
-    const SandboxResult r = box.RunShell("{ " + std::string(GetParam().make) + "\n} && " +
-                                         ShellQuote(FCHBA_COMPONENT_EXE) +
-                                         "; status=$?; kill $(jobs -p) 2>/dev/null; wait; exit $status");
+    const SandboxResult r =
+        box.RunShell("{ " + std::string(GetParam().make) + "\n} && " + ShellQuote(FCHBA_COMPONENT_EXE) +
+                     "; status=$?; kill $(jobs -p) 2>/dev/null; wait; exit $status");
     ASSERT_TRUE(r.ran) << r.err;
     EXPECT_EQ(r.status, 7);
     EXPECT_EQ(r.out, GetParam().out);
@@ -164,8 +164,7 @@ class HostileCatalogueE2e : public ::testing::TestWithParam<HostileCatalogueCase
 TEST_P(HostileCatalogueE2e, IsRefusedWhileItIsRead) {
     SandboxCase box;
     box.Write("work/reference.xml", GetParam().xml);
-    const SandboxResult r =
-        box.RunShell(AddressLimit(GetParam().addressLimitKb) + ShellQuote(FCHBA_COMPONENT_EXE));
+    const SandboxResult r = box.RunShell(AddressLimit(GetParam().addressLimitKb) + ShellQuote(FCHBA_COMPONENT_EXE));
     ASSERT_TRUE(r.ran) << r.err;
     EXPECT_EQ(r.status, 7);
     EXPECT_EQ(r.out, kNoCatalogue);
@@ -185,8 +184,8 @@ INSTANTIATE_TEST_SUITE_P(Files, HostileCatalogueE2e, ::testing::ValuesIn(kHostil
 TEST(ComponentE2eMemory, RunningOutEndsWithSevenAndKeepsTheConsole) {
     if (kAddressSanitizerBuild) GTEST_SKIP() << kNoAddressLimitUnderSanitizer;
     SandboxCase box;
-    box.Write("work/reference.xml", Catalogue(Entity("e", std::string(65000, 'x')),
-                                              Repeated("<device><bios value=\"&e;\"/></device>", 500)));
+    box.Write("work/reference.xml",
+              Catalogue(Entity("e", std::string(65000, 'x')), Repeated("<device><bios value=\"&e;\"/></device>", 500)));
     const std::string exe = ShellQuote(FCHBA_COMPONENT_EXE);
     const SandboxResult r = box.RunShell(AddressLimit(100000) + exe + " > console.txt 2>&1; " + exe);
     ASSERT_TRUE(r.ran) << r.err;

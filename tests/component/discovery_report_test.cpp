@@ -1,13 +1,13 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <iterator>
 #include <fstream>
+#include <iterator>
 #include <new>
 #include <string>
 
@@ -193,8 +193,7 @@ TEST_P(ReportPathTest, WritesExactlyTheNamedFile) {
     EXPECT_EQ(std::system("test -z \"$(ls -A b)\""), 0) << "a decoded name was written";
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ReportPathTest,
-                         ::testing::Values("a%41.xml", "b%2Fc.xml", "-"));
+INSTANTIATE_TEST_SUITE_P(Names, ReportPathTest, ::testing::Values("a%41.xml", "b%2Fc.xml", "-"));
 
 // A vendor library may hand over control bytes; XML cannot carry them, so the
 // report shows each as its control picture and stays well-formed.
@@ -205,7 +204,9 @@ TEST(DiscoveryReport, ControlBytesBecomeVisibleStandIns) {
     device.product_id = L"\x01";
     device.busnumber = std::wstring(L"a\tb\nc\rd\x7f") + wchar_t(0x11f);  // allowed bytes, and a low byte of 0x1f
     CFwItem item;
-    item.active_version = L"1\x1b" L"2\x1f";
+    item.active_version =
+        L"1\x1b"
+        L"2\x1f";
     device.fw_items.push_back(item);
     cmp.discovery.devices.push_back(device);
     ASSERT_TRUE(cmp.WriteDiscoveryXml());
@@ -214,7 +215,8 @@ TEST(DiscoveryReport, ControlBytesBecomeVisibleStandIns) {
     EXPECT_NE(report.find("<product_id value=\"&#x2401;\"/>"), std::string::npos) << report;
     EXPECT_NE(report.find("<busnumber value=\"a&#9;b&#10;c&#13;d\x7f&#x241F;\"/>"), std::string::npos) << report;
     EXPECT_NE(report.find("<active_version value=\"1&#x241B;2&#x241F;\"/>"), std::string::npos) << report;
-    xmlDoc* parsed = xmlReadMemory(report.data(), static_cast<int>(report.size()), "report.xml", nullptr, XML_PARSE_NONET);
+    xmlDoc* parsed =
+        xmlReadMemory(report.data(), static_cast<int>(report.size()), "report.xml", nullptr, XML_PARSE_NONET);
     EXPECT_NE(parsed, nullptr) << "the report is not well-formed";
     xmlFreeDoc(parsed);
 }
@@ -298,9 +300,9 @@ TEST(DiscoveryReport, EarlierMemoryErrorDoesNotRefuseTheReport) {
 
 struct CutShortCase {
     const char* name;
-    const char* make;      // shell command that puts something at ./report.at
-    mode_t stays;          // the kind of file still at ./report.at afterwards
-    const char* emptied;   // a file that the format reached, empty afterwards; null: none
+    const char* make;     // shell command that puts something at ./report.at
+    mode_t stays;         // the kind of file still at ./report.at afterwards
+    const char* emptied;  // a file that the format reached, empty afterwards; null: none
 };
 
 void PrintTo(const CutShortCase& c, std::ostream* os) { *os << c.name; }

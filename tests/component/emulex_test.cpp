@@ -22,7 +22,8 @@ void MakeKit(const std::string& queryOutput) {
 }
 
 const char kLine[] =
-    "HBA=LPe12002, Port Type=FC, PCI ID=fe00, VID=10df, SSID=fe12, SVID=10df, Firmware=US201A12, Boot Code=UU503A1, Model=x\n";
+    "HBA=LPe12002, Port Type=FC, PCI ID=fe00, VID=10df, SSID=fe12, SVID=10df, Firmware=US201A12, Boot Code=UU503A1, "
+    "Model=x\n";
 
 TEST(EmulexZeroPad4, PadsToFour) {
     EXPECT_EQ(EmulexComp::CComponent::ZeroPad4("10"), "0010");
@@ -68,10 +69,10 @@ TEST(EmulexDiscover, UnpacksQueriesAndListsTwoItemsPerAdapter) {
 
     const CDevice& oce = cmp.discovery.devices[1];
     EXPECT_EQ(oce.device_id, L"19A2.0010.10df.e60e");
-    EXPECT_EQ(oce.fw_items[0].active_version, L"");     // a two-character firmware text
+    EXPECT_EQ(oce.fw_items[0].active_version, L"");  // a two-character firmware text
     EXPECT_EQ(oce.fw_items[0].action, L"upgrade");
-    EXPECT_EQ(oce.fw_items[1].active_version, L"");     // OneConnect: no boot code version
-    EXPECT_EQ(oce.fw_items[1].action, L"rewrite");      // against an empty packaged bios
+    EXPECT_EQ(oce.fw_items[1].active_version, L"");  // OneConnect: no boot code version
+    EXPECT_EQ(oce.fw_items[1].action, L"rewrite");   // against an empty packaged bios
 
     EXPECT_EQ(cmp.discovery.devices[2].device_id, lpe.device_id);  // the same adapter twice
     EXPECT_EQ(cmp.discovery.type, L"");
@@ -156,11 +157,12 @@ TEST(EmulexFlash, UpdateOrForceAndTheLoggedCommand) {
     const std::string out = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(ReadFile("engine-calls"),
               "./elxflashStandalone-1.2/lx/elxflash.sh /update\n./elxflashStandalone-1.2/lx/elxflash.sh /f\n");
-    EXPECT_EQ(out,
-              "Executing flash engine: ./elxflashStandalone*/lx/elxflash.sh  /update 1>> /var/orbil/Component.log 2>&1 3>&1\n"
-              "Flash Engine exit code: 0\n"
-              "Executing flash engine: ./elxflashStandalone*/lx/elxflash.sh  /f 1>> /var/orbil/Component.log 2>&1 3>&1\n"
-              "Flash Engine exit code: 0\n");
+    EXPECT_EQ(
+        out,
+        "Executing flash engine: ./elxflashStandalone*/lx/elxflash.sh  /update 1>> /var/orbil/Component.log 2>&1 3>&1\n"
+        "Flash Engine exit code: 0\n"
+        "Executing flash engine: ./elxflashStandalone*/lx/elxflash.sh  /f 1>> /var/orbil/Component.log 2>&1 3>&1\n"
+        "Flash Engine exit code: 0\n");
 }
 
 }  // namespace

@@ -24,7 +24,9 @@ TEST(CmpLog, EchoesAndAppendsPiecesIntoOneLine) {
     CCmpLog log;
     ::testing::internal::CaptureStdout();
     log << "Loading references...";
-    log << "done.\n" << "Flash complete [" << 1 << "]\n" << -42 << std::wstring(L" wide\n");
+    log << "done.\n"
+        << "Flash complete [" << 1 << "]\n"
+        << -42 << std::wstring(L" wide\n");
     const char kExpected[] = "Loading references...done.\nFlash complete [1]\n-42 wide\n";
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), kExpected);
     EXPECT_EQ(ReadFile("/var/orbil/Component.log"), kExpected);
@@ -40,7 +42,11 @@ TEST(CmpLog, QuietSilencesOnlyTheConsole) {
 }
 
 TEST(CmpLog, AppendsAfterEarlierRuns) {
-    { CCmpLog first; first.SetQuiet(true); first << "run 1\n"; }
+    {
+        CCmpLog first;
+        first.SetQuiet(true);
+        first << "run 1\n";
+    }
     CCmpLog second;  // touching the file again must not empty it
     second.SetQuiet(true);
     second << "run 2\n";

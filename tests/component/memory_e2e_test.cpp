@@ -54,8 +54,12 @@ struct RunResult {
 
 RunResult RunOf(const SandboxResult& r, long n) {
     const std::string name = "sweep/" + std::to_string(n);
-    return {std::atoi(r.WorkFile(name + ".status").c_str()), r.WorkFile(name + ".out"), r.WorkFile(name + ".err"),
-            r.WorkFile(name + ".log"), r.WorkFile(name + ".report"), r.HasWorkFile(name + ".report")};
+    return {std::atoi(r.WorkFile(name + ".status").c_str()),
+            r.WorkFile(name + ".out"),
+            r.WorkFile(name + ".err"),
+            r.WorkFile(name + ".log"),
+            r.WorkFile(name + ".report"),
+            r.HasWorkFile(name + ".report")};
 }
 
 bool StartsWith(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
@@ -94,7 +98,8 @@ Outcome Judge(const RunResult& run, const RunResult& normal) {
         // The reason stands on a line of its own after what was logged.
         const std::string before = run.log.substr(0, run.log.size() - std::strlen(kReason));
         const bool ownLine = before.empty() || before.back() == '\n';
-        const bool prefix = StartsWith(normal.log, before) || StartsWith(normal.log, before.substr(0, before.size() - 1));
+        const bool prefix =
+            StartsWith(normal.log, before) || StartsWith(normal.log, before.substr(0, before.size() - 1));
         return ownLine && prefix ? Outcome::RanOut : Outcome::Unexpected;
     }
     if (out == std::string(kLoading) + "FAILED!\n" && logIs(out)) return Outcome::CatalogueRefused;
@@ -146,9 +151,11 @@ TEST_P(MemoryE2e, RunIsWholeOrEndsAsMemoryRunningOut) {
     for (long n = 1; n <= calls; ++n) {
         const RunResult run = RunOf(r, n);
         const Outcome outcome = Judge(run, normal);
-        EXPECT_NE(outcome, Outcome::Unexpected)
-            << "allocation " << n << ": status " << run.status << "\n--- stdout\n" << run.out << "--- stderr\n"
-            << run.err << "--- log\n" << run.log << "--- report\n" << run.report;
+        EXPECT_NE(outcome, Outcome::Unexpected) << "allocation " << n << ": status " << run.status << "\n--- stdout\n"
+                                                << run.out << "--- stderr\n"
+                                                << run.err << "--- log\n"
+                                                << run.log << "--- report\n"
+                                                << run.report;
         EXPECT_FALSE(c.onward && outcome == Outcome::CatalogueRefused)
             << "allocation " << n << ": memory gone for good is not a catalogue refused";
         if (outcome != Outcome::RanOut) continue;

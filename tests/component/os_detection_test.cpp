@@ -29,7 +29,8 @@ const ReleaseCase kReleases[] = {
     {"sles12", nullptr, "SUSE Linux Enterprise Server 12\n", L""},
     {"opensuse", nullptr, "openSUSE 11.4 (x86_64)\n", L""},
     {"redhat_file_decides", "Fedora release 14\n", "SUSE Linux Enterprise Server 11\n", L""},
-    {"both_files_redhat_wins", "Red Hat Enterprise Linux Server release 6.0\n", "SUSE Linux Enterprise Server 11\n", L"rhel6"},
+    {"both_files_redhat_wins", "Red Hat Enterprise Linux Server release 6.0\n", "SUSE Linux Enterprise Server 11\n",
+     L"rhel6"},
     {"no_file", nullptr, nullptr, L""},
 };
 

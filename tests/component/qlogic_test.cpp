@@ -81,11 +81,19 @@ struct FlashCase {
 void PrintTo(const FlashCase& c, std::ostream* os) { *os << c.name; }
 
 const FlashCase kFlashes[] = {
-    {"ok", "exit 0", 0, 1},           {"one", "exit 1", 1, 3},     {"two", "exit 2", 2, 7},
-    {"ten", "exit 10", 10, 7},        {"eleven", "exit 11", 11, 11}, {"fourteen", "exit 14", 14, 7},
-    {"fifteen", "exit 15", 15, 15},   {"sixteen", "exit 16", 16, 7}, {"seventeen", "exit 17", 17, 7},
-    {"eighteen", "exit 18", 18, 18},  {"max", "exit 255", 255, 255},
-    {"killed", "kill KILL", 137, 137}, {"terminated", "kill TERM", 143, 143},
+    {"ok", "exit 0", 0, 1},
+    {"one", "exit 1", 1, 3},
+    {"two", "exit 2", 2, 7},
+    {"ten", "exit 10", 10, 7},
+    {"eleven", "exit 11", 11, 11},
+    {"fourteen", "exit 14", 14, 7},
+    {"fifteen", "exit 15", 15, 15},
+    {"sixteen", "exit 16", 16, 7},
+    {"seventeen", "exit 17", 17, 7},
+    {"eighteen", "exit 18", 18, 18},
+    {"max", "exit 255", 255, 255},
+    {"killed", "kill KILL", 137, 137},
+    {"terminated", "kill TERM", 143, 143},
     {"shell_killed", "kill-shell KILL", 137, 137},
 };
 

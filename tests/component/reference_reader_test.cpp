@@ -85,8 +85,7 @@ const CatalogueCase kCatalogues[] = {
      "<?xml version=\"1.0\"?>\n<!DOCTYPE taverin_fchba_reference [\n<!ELEMENT devices ANY>\n]>\n"
      "<taverin_fchba_reference><devices><device/></devices></taverin_fchba_reference>",
      "|"},
-    {"escaped_value", "<devices><device><model value=\"a&amp;b &lt;c&gt;\"/></device></devices>",
-     "|[,,a&b <c>,,,,]"},
+    {"escaped_value", "<devices><device><model value=\"a&amp;b &lt;c&gt;\"/></device></devices>", "|[,,a&b <c>,,,,]"},
     // An entity reference's first child is the entity's declaration, whose
     // siblings are the other declarations: the walk meets them by name, and
     // none of them has attributes.
@@ -199,10 +198,10 @@ const ExpansionCase kExpansions[] = {
     {"nested_references_to_nothing",
      WithBiosValue(Entity("nothing", "") + Entity("many", References("nothing", 300)), References("many", 300)),
      kValueRefusal, 0},
-    {"large_entity_used_over_and_over",
-     WithBiosValue(Entity("e", std::string(100000, 'x')), References("e", 2000)), kValueRefusal, 0},
-    {"values_at_the_catalogue_bound",
-     WithLeaves(kBoundDeclarations, "<boot value=\"\"/>" + kValuesToTheCatalogueBound), nullptr, kLastLiteral},
+    {"large_entity_used_over_and_over", WithBiosValue(Entity("e", std::string(100000, 'x')), References("e", 2000)),
+     kValueRefusal, 0},
+    {"values_at_the_catalogue_bound", WithLeaves(kBoundDeclarations, "<boot value=\"\"/>" + kValuesToTheCatalogueBound),
+     nullptr, kLastLiteral},
     {"one_reference_past_the_catalogue_bound",
      WithLeaves(kBoundDeclarations, "<boot value=\"&n;\"/>" + kValuesToTheCatalogueBound), kCatalogueRefusal, 0},
 };
@@ -255,8 +254,7 @@ const ExpansionCase kWalks[] = {
     // 1,000 references to an empty entity whose name is 1,000 characters.
     {"long_reference_names",
      NearTheCatalogueBound(Entity(kLongName, ""),
-                           "<devices><device>" +
-                               Repeated("<bios value=\"" + References(kLongName, 100) + "\"/>", 10) +
+                           "<devices><device>" + Repeated("<bios value=\"" + References(kLongName, 100) + "\"/>", 10) +
                                "</device></devices>"),
      kCatalogueRefusal, 0},
     // 130,000 comments beside the devices list.
@@ -355,7 +353,8 @@ TEST_P(CatalogueMemoryTest, ReadIsWholeOrRunsOutOfMemory) {
         }
         ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(Describe(ref), read ? whole : "|") << "allocation " << n;
-        EXPECT_FALSE(refused && mode == XmlAllocationFailure::FromThe) << "allocation " << n << " refused the catalogue";
+        EXPECT_FALSE(refused && mode == XmlAllocationFailure::FromThe)
+            << "allocation " << n << " refused the catalogue";
     }
     EXPECT_GT(ranOut, 0);
 }

@@ -48,13 +48,13 @@ struct RunCase {
     const char* name;
     const char* deviceId;  // of the one catalogue entry; null: no reference.xml
     const char* bios;
-    bool adapters;         // false: no HBA API library listed
+    bool adapters;  // false: no HBA API library listed
     std::vector<std::string> words;
     const char* engineEnds;
     int status;
-    const char* engine;    // the engine command as logged; null: the engine must not run
-    int code;              // the engine code logged
-    const char* tail;      // console after the start lines, when the engine does not run
+    const char* engine;  // the engine command as logged; null: the engine must not run
+    int code;            // the engine code logged
+    const char* tail;    // console after the start lines, when the engine does not run
 };
 
 void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
@@ -65,11 +65,27 @@ const char kEngine[] = "./zorvqlafwupdate";
 const RunCase kRuns[] = {
     {"catalogue_missing", nullptr, "", true, {"/f"}, "exit 0", 7, nullptr, 0, ""},
     {"no_adapter", kQLE, "3.00", false, {"/f"}, "exit 0", 7, nullptr, 0, "WARNING! : No supported adapters found.\n"},
-    {"report", kQLE, "3.00", true, {"/d", "report.xml", "/f"}, "exit 0", 3, nullptr, 0,
+    {"report",
+     kQLE,
+     "3.00",
+     true,
+     {"/d", "report.xml", "/f"},
+     "exit 0",
+     3,
+     nullptr,
+     0,
      "Generating self-discovery XML...done.\n"},
     {"nothing_to_upgrade", kQLE, "2.02", true, {}, "exit 0", 3, nullptr, 0, "NOTICE : No operation was done.\n"},
     {"downgrade_not_forced", kQLE, "2.01", true, {}, "exit 0", 3, nullptr, 0, "NOTICE : No operation was done.\n"},
-    {"no_match_forced", "1077.2532.1077.0999", "3.00", true, {"/f"}, "exit 0", 3, nullptr, 0,
+    {"no_match_forced",
+     "1077.2532.1077.0999",
+     "3.00",
+     true,
+     {"/f"},
+     "exit 0",
+     3,
+     nullptr,
+     0,
      "ERROR! : No supported hardware was found.\n"},
     {"contained_id_matches", "QLE2562 family: 1077.2532.1077.015D", "3.00", true, {}, "exit 0", 1, kEngine, 0, ""},
     {"upgrade", kQLE, "3.00", true, {}, "exit 0", 1, kEngine, 0, ""},
@@ -137,9 +153,7 @@ const LostConsoleCase kLostConsoles[] = {
 };
 
 // Whether a SigIgn mask, as /proc shows it, has SIGPIPE ignored.
-bool IgnoresSigpipe(const std::string& mask) {
-    return (std::stoull(mask, nullptr, 16) >> (SIGPIPE - 1)) & 1;
-}
+bool IgnoresSigpipe(const std::string& mask) { return (std::stoull(mask, nullptr, 16) >> (SIGPIPE - 1)) & 1; }
 
 class LostConsoleE2e : public ::testing::TestWithParam<LostConsoleCase> {};
 
@@ -199,7 +213,8 @@ TEST(RunE2eReport, ListsTheMatchedAdapterFieldByField) {
     EXPECT_EQ(r.status, 7) << "the report's directory does not exist";
     EXPECT_EQ(r.out, kStart + "Generating self-discovery XML...FAILED!\ndone.\n");
 
-    const SandboxResult written = sandbox.RunShell("mkdir out && " + ShellQuote(FCHBA_COMPONENT_EXE) + " /d out/report.xml");
+    const SandboxResult written =
+        sandbox.RunShell("mkdir out && " + ShellQuote(FCHBA_COMPONENT_EXE) + " /d out/report.xml");
     EXPECT_EQ(written.status, 3);
     EXPECT_EQ(written.WorkFile("out/report.xml"),
               "<?xml version=\"1.0\"?>\n"
@@ -256,7 +271,9 @@ TEST(RunE2eReport, ControlBytesFromTheVendorLibraryAreShownVisibly) {
     const std::string fixture = "usr/lib/libqlsdm.so.fixture";
     std::string adapter = ReadFile(sandbox.SetupPath(fixture));
     adapter.replace(adapter.find("attr Model QLE2562"), 18, "attr Model QLE\x01");
-    adapter.replace(adapter.find("attr OptionROMVersion 2.02"), 26, "attr OptionROMVersion 1\x1b" "2");
+    adapter.replace(adapter.find("attr OptionROMVersion 2.02"), 26,
+                    "attr OptionROMVersion 1\x1b"
+                    "2");
     sandbox.Write(fixture, adapter);
 
     const SandboxResult r = sandbox.RunComponent({"/s", "/d", "report.xml"});

@@ -22,8 +22,7 @@ public:
     using Component::reference;
     using Component::silent;
 
-    void AddAdapter(const char* pciId, const char* subsystemId, const char* model = "",
-                    const char* optionRom = "") {
+    void AddAdapter(const char* pciId, const char* subsystemId, const char* model = "", const char* optionRom = "") {
         auto record = std::make_unique<FcHbaDeviceRecord>();
         CopyText(record->PciId, pciId);
         CopyText(record->SubsystemId, subsystemId);

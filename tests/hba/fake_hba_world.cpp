@@ -32,8 +32,8 @@ void FakeHbaWorld::Describe(const std::string& path, const std::string& descript
 void FakeHbaWorld::InstallLibrary(const std::string& path, const std::string& description, FakeLibrary build) const {
     const std::string full = root_ + path;
     Run("mkdir -p \"$(dirname " + ShellQuote(full) + ")\" && cp " + ShellQuote(BuildOf(build)) + " " +
-        ShellQuote(full + ".new") + " && mv -f " + ShellQuote(full + ".new") + " " + ShellQuote(full) +
-        " && rm -f " + ShellQuote(full + ".trace"));
+        ShellQuote(full + ".new") + " && mv -f " + ShellQuote(full + ".new") + " " + ShellQuote(full) + " && rm -f " +
+        ShellQuote(full + ".trace"));
     Describe(path, description);
 }
 
@@ -42,7 +42,9 @@ void FakeHbaWorld::AddPciDevice(const std::string& folder, unsigned vendor, unsi
     const struct {
         const char* file;
         unsigned value;
-    } files[] = {{"vendor", vendor}, {"device", device}, {"subsystem_vendor", subsystemVendor},
+    } files[] = {{"vendor", vendor},
+                 {"device", device},
+                 {"subsystem_vendor", subsystemVendor},
                  {"subsystem_device", subsystemDevice}};
     for (const auto& f : files) {
         char text[16];

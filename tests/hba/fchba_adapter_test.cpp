@@ -15,18 +15,12 @@ struct TidyCase {
 };
 
 const TidyCase kTidy[] = {
-    {"TrailingSpacesCut", "2.02  ", "2.02"},
-    {"TrailingTildeCut", "2.02~", "2.02"},
-    {"TrailingBraceKept", "v{2}", "v{2}"},
-    {"TrailingHighBytesCut", "2.02\x80\xFF", "2.02"},
-    {"TrailingTabCut", "2.02\t", "2.02"},
-    {"InnerSpacesFolded", "QLE  2562   x", "QLE 2562 x"},
-    {"TabsUntouched", "a\t\tb", "a\t\tb"},
-    {"LeadingSpacesFoldedNotRemoved", "   x", " x"},
-    {"OnlySpacesBecomeOne", "   ", " "},
-    {"FirstByteAlwaysStays", "~", "~"},
-    {"OneByteUnchanged", "a", "a"},
-    {"EmptyUnchanged", "", ""},
+    {"TrailingSpacesCut", "2.02  ", "2.02"}, {"TrailingTildeCut", "2.02~", "2.02"},
+    {"TrailingBraceKept", "v{2}", "v{2}"},   {"TrailingHighBytesCut", "2.02\x80\xFF", "2.02"},
+    {"TrailingTabCut", "2.02\t", "2.02"},    {"InnerSpacesFolded", "QLE  2562   x", "QLE 2562 x"},
+    {"TabsUntouched", "a\t\tb", "a\t\tb"},   {"LeadingSpacesFoldedNotRemoved", "   x", " x"},
+    {"OnlySpacesBecomeOne", "   ", " "},     {"FirstByteAlwaysStays", "~", "~"},
+    {"OneByteUnchanged", "a", "a"},          {"EmptyUnchanged", "", ""},
 };
 
 void PrintTo(const TidyCase& c, std::ostream* os) { *os << c.label; }
@@ -141,9 +135,10 @@ TEST_F(FcHbaAdapterTest, PortCountPastTheBoundLeavesStartValues) {
         EXPECT_EQ(fresh.GetPorts().size(), c.believed ? 2u : 0u) << c.ports;
         EXPECT_EQ(fresh.GetIdWord(), c.believed ? 0x12345678u : 0u) << c.ports;
         EXPECT_EQ(fresh.GetNodeWWNString(), c.believed ? "20:00:00:E0:8B:1C:2D:3E" : "00:00:00:00:00:00:00:00");
-        EXPECT_EQ(fresh.GetRefusal(), c.believed ? "" :
-                  "WARNING! : Adapter qlogic-QLE2562-0 reports " + std::string(c.ports) +
-                      " ports, more than 256: its attributes are not used.\n");
+        EXPECT_EQ(fresh.GetRefusal(), c.believed
+                                          ? ""
+                                          : "WARNING! : Adapter qlogic-QLE2562-0 reports " + std::string(c.ports) +
+                                                " ports, more than 256: its attributes are not used.\n");
         EXPECT_EQ(CountOf(world.Trace(kOwnLibrary), "CloseAdapter"), 1) << c.ports << ": the handle is closed";
     }
 }

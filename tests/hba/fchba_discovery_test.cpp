@@ -13,9 +13,7 @@ namespace {
 
 class Discovery : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(std::system("rm -rf /sys/devices"), 0);
-    }
+    void SetUp() override { ASSERT_EQ(std::system("rm -rf /sys/devices"), 0); }
     void TearDown() override { HBA_FreeLibrary(); }
 
     // Discovers and returns what went to standard output meanwhile.

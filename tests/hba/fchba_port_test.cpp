@@ -11,9 +11,15 @@ TEST(FcHbaPortSpeed, FirstListedBitWins) {
     const struct {
         uint32_t mask;
         const char* text;
-    } cases[] = {{0x8000 | 0x1, "Not Negotiated"}, {0x20 | 0x4, "16 GB"}, {0x4 | 0x10, "10 GB"},
-                 {0x10 | 0x8, "8 GB"},             {0x8, "4 GB"},         {0x2 | 0x1, "2 GB"},
-                 {0x1, "1 GB"},                    {0, "Unknown"},        {0x40 | 0x4000, "Unknown"}};
+    } cases[] = {{0x8000 | 0x1, "Not Negotiated"},
+                 {0x20 | 0x4, "16 GB"},
+                 {0x4 | 0x10, "10 GB"},
+                 {0x10 | 0x8, "8 GB"},
+                 {0x8, "4 GB"},
+                 {0x2 | 0x1, "2 GB"},
+                 {0x1, "1 GB"},
+                 {0, "Unknown"},
+                 {0x40 | 0x4000, "Unknown"}};
     for (const auto& c : cases) EXPECT_EQ(FcHbaPort::GetPortSpeedString(c.mask), c.text) << std::hex << c.mask;
 }
 
@@ -22,11 +28,18 @@ TEST(FcHbaPortText, StateAndTypeNames) {
         uint32_t code;
         const char* state;
         const char* type;
-    } cases[] = {{1, "Unknown", "Unknown"},           {2, "Online", "Other"},         {3, "Offline", "Not Present"},
-                 {4, "Bypassed", "Unknown"},          {5, "Diagnostics Mode", "Fabric"},
-                 {6, "Link Down", "Public Loop"},     {7, "Error", "FL Port"},        {8, "Loopback", "Fabric Port"},
-                 {9, "Unknown", "Fabric expansion port"}, {10, "Unknown", "Generic Fabric Port"},
-                 {20, "Unknown", "Private Loop"},     {21, "Unknown", "Point to Point"}};
+    } cases[] = {{1, "Unknown", "Unknown"},
+                 {2, "Online", "Other"},
+                 {3, "Offline", "Not Present"},
+                 {4, "Bypassed", "Unknown"},
+                 {5, "Diagnostics Mode", "Fabric"},
+                 {6, "Link Down", "Public Loop"},
+                 {7, "Error", "FL Port"},
+                 {8, "Loopback", "Fabric Port"},
+                 {9, "Unknown", "Fabric expansion port"},
+                 {10, "Unknown", "Generic Fabric Port"},
+                 {20, "Unknown", "Private Loop"},
+                 {21, "Unknown", "Point to Point"}};
     for (const auto& c : cases) {
         HBA_PORTATTRIBUTES attributes = {};
         attributes.PortState = c.code;

@@ -24,9 +24,11 @@ TEST(HbaEndToEnd, TwoAdaptersThroughTwoLibrariesReachTheReport) {
     EXPECT_EQ(console.find("No supported adapters found"), std::string::npos) << console;
     EXPECT_EQ(console.find("MRA get returned failed status!"), std::string::npos) << console;
     EXPECT_NE(traces.find("ORBILFC_GetAdapterAttributes2 1"), std::string::npos)
-        << "the QLogic adapter was completed through its own library\n" << traces;
+        << "the QLogic adapter was completed through its own library\n"
+        << traces;
     EXPECT_NE(traces.find("ORBILFC_OpenAdapter Emulex-LPe12002-0"), std::string::npos)
-        << "the Emulex adapter was completed through its management library\n" << traces;
+        << "the Emulex adapter was completed through its management library\n"
+        << traces;
 
     const std::string report = r.WorkFile("report.xml");
     EXPECT_NE(report.find("zorv_rom_discovery"), std::string::npos);

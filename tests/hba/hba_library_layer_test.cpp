@@ -168,7 +168,7 @@ TEST_F(HbaLibraryLayer, DecodesHandles) {
     } cases[] = {
         {0x00020005, HBA_STATUS_OK, 2, 5},
         {0x0000FFFF, HBA_STATUS_OK, 0, 0xFFFF},
-        {0x00030001, HBA_STATUS_ERROR, -1, 0},               // index in range, nothing loaded there
+        {0x00030001, HBA_STATUS_ERROR, -1, 0},                 // index in range, nothing loaded there
         {0x00200001, HBA_STATUS_ERROR_INVALID_HANDLE, -1, 0},  // index 32
         {0xFFFF0001, HBA_STATUS_ERROR_INVALID_HANDLE, -1, 0},
     };
@@ -345,7 +345,8 @@ TEST_F(HbaLibraryLayer, OverLongLineIsReadUpToItsFirst511Bytes) {
         {"NewlineAlone512thByte", "#" + std::string(510, 'c') + "\n" + b + "\n", {"b0"}},
         {"LongestWholeLine", a + std::string(510 - a.size(), ' ') + "\n" + b + "\n", {"a0", "b0"}},
         {"LongLastLineWithoutNewline", b + "\n#" + std::string(600, 'c') + a, {"b0"}},
-        {"NulInsideALongComment", std::string("#\0", 2) + std::string(600, 'c') + "\t" + kLibA + "\n" + b + "\n",
+        {"NulInsideALongComment",
+         std::string("#\0", 2) + std::string(600, 'c') + "\t" + kLibA + "\n" + b + "\n",
          {"b0"}},
         {"NulInsideAShortLine", std::string("x\0\n", 3) + b + "\n", {"b0"}},
     };

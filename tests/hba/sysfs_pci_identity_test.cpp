@@ -11,9 +11,7 @@ namespace {
 
 class SysfsPciIdentity : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(std::system("rm -rf /sys/devices"), 0);
-    }
+    void SetUp() override { ASSERT_EQ(std::system("rm -rf /sys/devices"), 0); }
     FakeHbaWorld world;
 };
 

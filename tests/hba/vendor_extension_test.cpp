@@ -98,8 +98,8 @@ TEST_F(VendorExtension, ScanFailuresLeaveTheIdentityUntouched) {
         {"NameFails", std::string(kTwoAdapters) + "fail ext-name\n", FakeLibrary::Full, -5,
          "fail to get adapter number"},
         {"OpenFails", std::string(kTwoAdapters) + "fail ext-open\n", FakeLibrary::Full, -4, "fail to open adapter"},
-        {"AttributesFail", "adapter qlogic-a\nfail ext-attributes\n" + std::string(kTwoAdapters), FakeLibrary::Full,
-         -3, "fail to read adapter attribs, adapterHandle 0x1, retStatus 0x21"},
+        {"AttributesFail", "adapter qlogic-a\nfail ext-attributes\n" + std::string(kTwoAdapters), FakeLibrary::Full, -3,
+         "fail to read adapter attribs, adapterHandle 0x1, retStatus 0x21"},
     };
     for (const auto& c : cases) {
         world.InstallLibrary(kQLogicLibrary, c.description, c.build);

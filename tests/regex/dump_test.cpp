@@ -12,10 +12,10 @@
 namespace {
 
 struct DumpCase {
-  const char* name;
-  std::string pattern;
-  std::uint64_t flags;
-  std::string printed;
+    const char* name;
+    std::string pattern;
+    std::uint64_t flags;
+    std::string printed;
 };
 
 // Tables print as their row names in test output.
@@ -24,10 +24,10 @@ void PrintTo(const DumpCase& row, std::ostream* out) { *out << row.name; }
 class Dump : public testing::TestWithParam<DumpCase> {};
 
 TEST_P(Dump, PrintsEveryNode) {
-  const DumpCase& row = GetParam();
-  PatternPtr<char> pattern = compile<char>(row.pattern, row.flags);
-  ASSERT_NE(pattern, nullptr);
-  EXPECT_EQ(stdoutOf([&] { pattern->dump(); }), row.printed);
+    const DumpCase& row = GetParam();
+    PatternPtr<char> pattern = compile<char>(row.pattern, row.flags);
+    ASSERT_NE(pattern, nullptr);
+    EXPECT_EQ(stdoutOf([&] { pattern->dump(); }), row.printed);
 }
 
 const DumpCase kDumps[] = {
@@ -179,29 +179,29 @@ INSTANTIATE_TEST_SUITE_P(Nodes, Dump, testing::ValuesIn(kDumps), RowName());
 namespace {
 
 std::map<char, bool> setOf(const std::string& members) {
-  std::map<char, bool> set;
-  for (char c : members) set[c] = true;
-  return set;
+    std::map<char, bool> set;
+    for (char c : members) set[c] = true;
+    return set;
 }
 
 std::map<char, bool> setOfRange(int first, int last) {
-  std::string members;
-  for (int value = first; value <= last; ++value) members += static_cast<char>(value);
-  return setOf(members);
+    std::string members;
+    for (int value = first; value <= last; ++value) members += static_cast<char>(value);
+    return setOf(members);
 }
 
 std::map<char, bool> allBut(char excluded) {
-  std::map<char, bool> set = setOfRange(0, 255);
-  set.erase(excluded);
-  return set;
+    std::map<char, bool> set = setOfRange(0, 255);
+    set.erase(excluded);
+    return set;
 }
 
 struct ClassTextCase {
-  const char* name;
-  std::map<char, bool> members;
-  bool inverted;
-  bool tryComplement;
-  std::string printed;
+    const char* name;
+    std::map<char, bool> members;
+    bool inverted;
+    bool tryComplement;
+    std::string printed;
 };
 
 void PrintTo(const ClassTextCase& row, std::ostream* out) { *out << row.name; }
@@ -209,8 +209,8 @@ void PrintTo(const ClassTextCase& row, std::ostream* out) { *out << row.name; }
 class ClassText : public testing::TestWithParam<ClassTextCase> {};
 
 TEST_P(ClassText, Formats) {
-  const ClassTextCase& row = GetParam();
-  EXPECT_EQ(std::string(formatClass(row.members, row.inverted, row.tryComplement)), row.printed);
+    const ClassTextCase& row = GetParam();
+    EXPECT_EQ(std::string(formatClass(row.members, row.inverted, row.tryComplement)), row.printed);
 }
 
 const ClassTextCase kClassTexts[] = {
@@ -222,8 +222,7 @@ const ClassTextCase kClassTexts[] = {
     {"Inverted", setOf("a"), true, false, "[^a]"},
     {"SpaceWrittenTwice", setOf(" "), false, false, "[  ]"},
     {"NamedControls", setOf(std::string("\0\t\r\n\f", 5)), false, false, "[\\0\\t\\r\\n\\p]"},
-    {"ControlRuns", setOf("\x01\x02\x03\x0b\x0e\x0f"), false, false,
-     "[\\x01-\\x03\\x0B\\x0E\\x0F]"},
+    {"ControlRuns", setOf("\x01\x02\x03\x0b\x0e\x0f"), false, false, "[\\x01-\\x03\\x0B\\x0E\\x0F]"},
     {"HighRun", setOfRange(128, 255), false, false, "[\\x80-\\xFF]"},
     {"ShortLetterRunsSpelled", setOf("ABxy"), false, false, "[ABxy]"},
     {"PunctuationNeverARange", setOf("()*"), false, false, "[\\(\\)*]"},
@@ -237,17 +236,17 @@ const ClassTextCase kClassTexts[] = {
 INSTANTIATE_TEST_SUITE_P(Formatter, ClassText, testing::ValuesIn(kClassTexts), RowName());
 
 TEST(CharText, PrintableOrCode) {
-  EXPECT_STREQ(formatChar('\0'), "\\0");
-  EXPECT_STREQ(formatChar('\r'), "\\r");
-  EXPECT_STREQ(formatChar('\t'), "\\t");
-  EXPECT_STREQ(formatChar('\n'), "\\n");
-  EXPECT_STREQ(formatChar('\f'), "\\p");
-  EXPECT_STREQ(formatChar('\x1b'), "0x1B");
-  EXPECT_STREQ(formatChar('\x01'), "0x01");
-  EXPECT_STREQ(formatChar('0'), "0");
-  EXPECT_STREQ(formatChar(' '), " ");
-  EXPECT_STREQ(formatChar('\x80'), "0xFFFFFF80");
-  EXPECT_STREQ(formatChar('\xff'), "0xFFFFFFFF");
+    EXPECT_STREQ(formatChar('\0'), "\\0");
+    EXPECT_STREQ(formatChar('\r'), "\\r");
+    EXPECT_STREQ(formatChar('\t'), "\\t");
+    EXPECT_STREQ(formatChar('\n'), "\\n");
+    EXPECT_STREQ(formatChar('\f'), "\\p");
+    EXPECT_STREQ(formatChar('\x1b'), "0x1B");
+    EXPECT_STREQ(formatChar('\x01'), "0x01");
+    EXPECT_STREQ(formatChar('0'), "0");
+    EXPECT_STREQ(formatChar(' '), " ");
+    EXPECT_STREQ(formatChar('\x80'), "0xFFFFFF80");
+    EXPECT_STREQ(formatChar('\xff'), "0xFFFFFFFF");
 }
 
 }  // namespace

@@ -31,21 +31,21 @@ constexpr rlim_t KB = 1024;
 constexpr rlim_t NONE = RLIM_INFINITY;
 
 struct Limits {
-  rlim_t stack;    // NONE: the usual 8 MB
-  rlim_t address;  // NONE: the caller's
+    rlim_t stack;    // NONE: the usual 8 MB
+    rlim_t address;  // NONE: the caller's
 };
 
 struct Outcome {
-  std::string answer;  // the helper's line, without its line feed
-  std::string err;
-  int status;          // as waitpid gives it
+    std::string answer;  // the helper's line, without its line feed
+    std::string err;
+    int status;  // as waitpid gives it
 };
 
 std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
 }
 
 // The stack limit a row without one of its own runs under: Debian's
@@ -56,54 +56,54 @@ constexpr rlim_t kUsualStack = 8192 * KB;
 // hard one. A limit the caller's hard one does not allow ends the child
 // with its reason as the answer.
 void setLimit(int resource, const char* name, rlim_t value) {
-  rlimit limit;
-  if (getrlimit(resource, &limit) != 0) _exit(126);
-  if (value > limit.rlim_max) {
-    std::printf("cannot set %s to %llu KB: its hard limit is %llu KB\n", name,
-                static_cast<unsigned long long>(value / KB), static_cast<unsigned long long>(limit.rlim_max / KB));
-    std::fflush(stdout);
-    _exit(126);
-  }
-  limit.rlim_cur = value;
-  if (setrlimit(resource, &limit) != 0) _exit(126);
+    rlimit limit;
+    if (getrlimit(resource, &limit) != 0) _exit(126);
+    if (value > limit.rlim_max) {
+        std::printf("cannot set %s to %llu KB: its hard limit is %llu KB\n", name,
+                    static_cast<unsigned long long>(value / KB), static_cast<unsigned long long>(limit.rlim_max / KB));
+        std::fflush(stdout);
+        _exit(126);
+    }
+    limit.rlim_cur = value;
+    if (setrlimit(resource, &limit) != 0) _exit(126);
 }
 
 Outcome runHelper(const Limits& limits, const std::vector<std::string>& args) {
-  const std::string base = testing::TempDir() + "regex_limits_" + std::to_string(getpid());
-  const std::string outPath = base + ".out";
-  const std::string errPath = base + ".err";
-  const pid_t child = fork();
-  if (child == 0) {
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
-    setLimit(RLIMIT_STACK, "RLIMIT_STACK", limits.stack == NONE ? kUsualStack : limits.stack);
-    if (limits.address != NONE) setLimit(RLIMIT_AS, "RLIMIT_AS", limits.address);
-    std::vector<char*> argv{const_cast<char*>(REGEX_LIMITS_HELPER)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(REGEX_LIMITS_HELPER, argv.data());
-    _exit(127);
-  }
-  Outcome outcome{"", "", -1};
-  if (child < 0 || waitpid(child, &outcome.status, 0) != child) return outcome;
-  outcome.answer = readAll(outPath);
-  if (!outcome.answer.empty() && outcome.answer.back() == '\n') outcome.answer.pop_back();
-  outcome.err = readAll(errPath);
-  std::remove(outPath.c_str());
-  std::remove(errPath.c_str());
-  return outcome;
+    const std::string base = testing::TempDir() + "regex_limits_" + std::to_string(getpid());
+    const std::string outPath = base + ".out";
+    const std::string errPath = base + ".err";
+    const pid_t child = fork();
+    if (child == 0) {
+        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(126);
+        setLimit(RLIMIT_STACK, "RLIMIT_STACK", limits.stack == NONE ? kUsualStack : limits.stack);
+        if (limits.address != NONE) setLimit(RLIMIT_AS, "RLIMIT_AS", limits.address);
+        std::vector<char*> argv{const_cast<char*>(REGEX_LIMITS_HELPER)};
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(REGEX_LIMITS_HELPER, argv.data());
+        _exit(127);
+    }
+    Outcome outcome{"", "", -1};
+    if (child < 0 || waitpid(child, &outcome.status, 0) != child) return outcome;
+    outcome.answer = readAll(outPath);
+    if (!outcome.answer.empty() && outcome.answer.back() == '\n') outcome.answer.pop_back();
+    outcome.err = readAll(errPath);
+    std::remove(outPath.c_str());
+    std::remove(errPath.c_str());
+    return outcome;
 }
 
 struct LimitCase {
-  std::string name;
-  Limits limits;
-  std::vector<std::string> args;  // case and count; the variant, limit and place are added
-  std::string helperLimit;         // "-", "tight", "lowered:KB"... (limits_helper.cpp)
-  std::string place;               // "main", "thread:KB", "fiber:KB:FROM:SIDE"... (helper_places.h)
-  std::string answer;
-  int threads;                     // threads the engine started; -1 where the build decides
-  std::string err;
+    std::string name;
+    Limits limits;
+    std::vector<std::string> args;  // case and count; the variant, limit and place are added
+    std::string helperLimit;        // "-", "tight", "lowered:KB"... (limits_helper.cpp)
+    std::string place;              // "main", "thread:KB", "fiber:KB:FROM:SIDE"... (helper_places.h)
+    std::string answer;
+    int threads;  // threads the engine started; -1 where the build decides
+    std::string err;
 };
 
 void PrintTo(const LimitCase& row, std::ostream* out) { *out << row.name; }
@@ -111,68 +111,69 @@ void PrintTo(const LimitCase& row, std::ostream* out) { *out << row.name; }
 // What the helper wrote on standard error, less the sanitizer's warning
 // that it does not follow a switch to a makecontext stack.
 std::string ownErrors(const std::string& err) {
-  std::string own;
-  std::istringstream lines(err);
-  for (std::string line; std::getline(lines, line);)
-    if (line.find("WARNING: ASan doesn't fully support makecontext/swapcontext") == std::string::npos) own += line + "\n";
-  return own;
+    std::string own;
+    std::istringstream lines(err);
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("WARNING: ASan doesn't fully support makecontext/swapcontext") == std::string::npos)
+            own += line + "\n";
+    return own;
 }
 
 // The helper's line is the answer, then ", threads N".
 void expectOutcome(const LimitCase& row) {
-  for (const char* variant : {"byte", "wide"}) {
-    SCOPED_TRACE(variant);
-    std::vector<std::string> args = row.args;
-    args.insert(args.end(), {variant, row.helperLimit, row.place});
-    const Outcome outcome = runHelper(row.limits, args);
-    ASSERT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0)
-        << "helper status " << outcome.status << (WIFSIGNALED(outcome.status) ? " (signal)" : "") << ": "
-        << outcome.answer;
-    const std::size_t split = outcome.answer.rfind(", threads ");
-    ASSERT_NE(split, std::string::npos) << outcome.answer;
-    EXPECT_EQ(outcome.answer.substr(0, split), row.answer);
-    if (row.threads >= 0) {
-      EXPECT_EQ(outcome.answer.substr(split + 10), std::to_string(row.threads));
+    for (const char* variant : {"byte", "wide"}) {
+        SCOPED_TRACE(variant);
+        std::vector<std::string> args = row.args;
+        args.insert(args.end(), {variant, row.helperLimit, row.place});
+        const Outcome outcome = runHelper(row.limits, args);
+        ASSERT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0)
+            << "helper status " << outcome.status << (WIFSIGNALED(outcome.status) ? " (signal)" : "") << ": "
+            << outcome.answer;
+        const std::size_t split = outcome.answer.rfind(", threads ");
+        ASSERT_NE(split, std::string::npos) << outcome.answer;
+        EXPECT_EQ(outcome.answer.substr(0, split), row.answer);
+        if (row.threads >= 0) {
+            EXPECT_EQ(outcome.answer.substr(split + 10), std::to_string(row.threads));
+        }
+        const std::string err = ownErrors(outcome.err);
+        EXPECT_TRUE(err == row.err) << err.size() << " bytes on standard error: " << err.substr(0, 200);
     }
-    const std::string err = ownErrors(outcome.err);
-    EXPECT_TRUE(err == row.err) << err.size() << " bytes on standard error: " << err.substr(0, 200);
-  }
 }
 
 constexpr int ANY = -1;
 
 // The stack of a "thread:KB" place; 0 for any other place.
 std::size_t threadStack(const std::string& place) {
-  const char kThread[] = "thread:";
-  if (place.compare(0, std::strlen(kThread), kThread) != 0) return 0;
-  return std::strtoul(place.c_str() + std::strlen(kThread), nullptr, 10) * KB;
+    const char kThread[] = "thread:";
+    if (place.compare(0, std::strlen(kThread), kThread) != 0) return 0;
+    return std::strtoul(place.c_str() + std::strlen(kThread), nullptr, 10) * KB;
 }
 
 // The stack the helper takes in this build to compile "(ab)*" and match
 // "ab", the larger of both variants; 0 when it could not measure.
 std::size_t shortestMatchStack() {
-  std::size_t most = 0;
-  for (const char* variant : {"byte", "wide"}) {
-    const Outcome outcome = runHelper({NONE, NONE}, {"group-loop", "1", variant, "-", "stack-use"});
-    most = std::max<std::size_t>(most, std::strtoul(outcome.answer.c_str(), nullptr, 10));
-  }
-  return most;
+    std::size_t most = 0;
+    for (const char* variant : {"byte", "wide"}) {
+        const Outcome outcome = runHelper({NONE, NONE}, {"group-loop", "1", variant, "-", "stack-use"});
+        most = std::max<std::size_t>(most, std::strtoul(outcome.answer.c_str(), nullptr, 10));
+    }
+    return most;
 }
 
 class Limited : public testing::TestWithParam<LimitCase> {
- protected:
-  // Under AddressSanitizer every thread starts with more of its stack taken
-  // and every allocation takes a stack trace on it, on top of the build's
-  // own frames: a thread too small for even the shortest match of this
-  // build is skipped there, with what that match takes.
-  void SetUp() override {
-    const std::size_t stack = threadStack(GetParam().place);
-    if (!kAddressSanitizerBuild || stack == 0) return;
-    const std::size_t needed = shortestMatchStack();
-    if (needed > stack)
-      GTEST_SKIP() << "under AddressSanitizer this build takes " << needed << " bytes of stack to compile (ab)* "
-                   << "and match ab, more than a thread of " << stack / KB << " KB holds";
-  }
+protected:
+    // Under AddressSanitizer every thread starts with more of its stack taken
+    // and every allocation takes a stack trace on it, on top of the build's
+    // own frames: a thread too small for even the shortest match of this
+    // build is skipped there, with what that match takes.
+    void SetUp() override {
+        const std::size_t stack = threadStack(GetParam().place);
+        if (!kAddressSanitizerBuild || stack == 0) return;
+        const std::size_t needed = shortestMatchStack();
+        if (needed > stack)
+            GTEST_SKIP() << "under AddressSanitizer this build takes " << needed << " bytes of stack to compile (ab)* "
+                         << "and match ab, more than a thread of " << stack / KB << " KB holds";
+    }
 };
 TEST_P(Limited, BothVariants) { expectOutcome(GetParam()); }
 
@@ -187,12 +188,24 @@ const LimitCase kSmallStack[] = {
     // bound of them compile on the caller's stack. (Matching the last one
     // passes through every earlier one, a frame each unless the compiler
     // makes that call a jump.)
-    {"Alternatives", {256 * KB, NONE}, {"alternatives", "300000"}, "-", "main",
-     "compiled (parse threads 0), matches", ANY, ""},
+    {"Alternatives",
+     {256 * KB, NONE},
+     {"alternatives", "300000"},
+     "-",
+     "main",
+     "compiled (parse threads 0), matches",
+     ANY,
+     ""},
     // Made again on a stack of its own, a parse starts from the caller's
     // flags and from the first group again.
-    {"ParseMadeAgain", {256 * KB, NONE}, {"restart", "3000"}, "-", "main",
-     "compiled (parse threads 1), 3003 groups, xAB with B last, not XAB", ANY, ""},
+    {"ParseMadeAgain",
+     {256 * KB, NONE},
+     {"restart", "3000"},
+     "-",
+     "main",
+     "compiled (parse threads 1), 3003 groups, xAB with B last, not XAB",
+     ANY,
+     ""},
 };
 INSTANTIATE_TEST_SUITE_P(SmallStack, Limited, testing::ValuesIn(kSmallStack), RowName());
 
@@ -231,88 +244,94 @@ INSTANTIATE_TEST_SUITE_P(StackKinds, Limited, testing::ValuesIn(kStackKinds), Ro
 // another one and lying above or below its stack, no /proc, RLIMIT_STACK
 // lowered or raised since the stack was first read, a large environment.
 struct Place {
-  const char* name;
-  rlim_t stack;       // RLIMIT_STACK the helper starts under
-  const char* limit;  // the helper's LIMIT
-  std::string place;
+    const char* name;
+    rlim_t stack;       // RLIMIT_STACK the helper starts under
+    const char* limit;  // the helper's LIMIT
+    std::string place;
 };
 
 std::vector<Place> everyPlace() {
-  std::vector<Place> places = {
-      {"MainThread", NONE, "-", "main"},
-      {"MainThreadWithoutProc", NONE, "-", "no-proc:main"},
-      {"LimitLoweredTo1MB", NONE, "lowered:1024", "main"},
-      {"LimitLoweredTo256KB", NONE, "lowered:256", "main"},
-      {"LimitRaisedFrom256KB", 256 * KB, "raised:8192", "main"},
-      {"LargeEnvironment", NONE, "-", "large-env:main"},
-      {"LargeEnvironmentLimitLoweredTo1MB", NONE, "lowered:1024", "large-env:main"},
-      {"LargeEnvironmentLimitLoweredTo256KB", NONE, "lowered:256", "large-env:main"},
-      {"LargeEnvironmentWithoutProcLimitLoweredTo256KB", NONE, "lowered:256", "large-env:no-proc:main"},
-      // An environment larger than the lowered limit, or most of it: the
-      // limit counts from the top of the stack's mapping, above the
-      // environment, with or without /proc to show where that top is.
-      {"Environment1536KBLimitLoweredTo1MB", NONE, "lowered:1024", "large-env:1536:main"},
-      {"Environment1536KBWithoutProcLimitLoweredTo1MB", NONE, "lowered:1024", "large-env:1536:no-proc:main"},
-      {"Environment400KBLimitLoweredTo512KB", NONE, "lowered:512", "large-env:400:main"},
-      {"Environment400KBWithoutProcLimitLoweredTo512KB", NONE, "lowered:512", "large-env:400:no-proc:main"},
-      // Started through the dynamic loader, argv[0] lies below the
-      // environment: the top of the stack's mapping is found all the same.
-      {"LoaderStartWithoutProc", NONE, "-", "loader:no-proc:main"},
-      {"Environment1536KBLoaderStartWithoutProcLimitLoweredTo1MB", NONE, "lowered:1024",
-       "large-env:1536:loader:no-proc:main"},
-      {"FiberWithoutProcBelowMain", NONE, "-", "no-proc:fiber:64:main:below"},
-      {"FiberWithoutProcAboveMain", NONE, "-", "no-proc:fiber:64:main:above"},
-  };
-  for (int kilobytes : {16, 64, 256, 1024, 8192})
-    places.push_back({"", NONE, "-", "thread:" + std::to_string(kilobytes)});
-  for (int kilobytes : {32, 64, 256, 1024})
-    for (const char* from : {"main", "thread"})
-      for (const char* side : {"above", "below"})
-        places.push_back({"", NONE, "-", "fiber:" + std::to_string(kilobytes) + ":" + from + ":" + side});
-  return places;
+    std::vector<Place> places = {
+        {"MainThread", NONE, "-", "main"},
+        {"MainThreadWithoutProc", NONE, "-", "no-proc:main"},
+        {"LimitLoweredTo1MB", NONE, "lowered:1024", "main"},
+        {"LimitLoweredTo256KB", NONE, "lowered:256", "main"},
+        {"LimitRaisedFrom256KB", 256 * KB, "raised:8192", "main"},
+        {"LargeEnvironment", NONE, "-", "large-env:main"},
+        {"LargeEnvironmentLimitLoweredTo1MB", NONE, "lowered:1024", "large-env:main"},
+        {"LargeEnvironmentLimitLoweredTo256KB", NONE, "lowered:256", "large-env:main"},
+        {"LargeEnvironmentWithoutProcLimitLoweredTo256KB", NONE, "lowered:256", "large-env:no-proc:main"},
+        // An environment larger than the lowered limit, or most of it: the
+        // limit counts from the top of the stack's mapping, above the
+        // environment, with or without /proc to show where that top is.
+        {"Environment1536KBLimitLoweredTo1MB", NONE, "lowered:1024", "large-env:1536:main"},
+        {"Environment1536KBWithoutProcLimitLoweredTo1MB", NONE, "lowered:1024", "large-env:1536:no-proc:main"},
+        {"Environment400KBLimitLoweredTo512KB", NONE, "lowered:512", "large-env:400:main"},
+        {"Environment400KBWithoutProcLimitLoweredTo512KB", NONE, "lowered:512", "large-env:400:no-proc:main"},
+        // Started through the dynamic loader, argv[0] lies below the
+        // environment: the top of the stack's mapping is found all the same.
+        {"LoaderStartWithoutProc", NONE, "-", "loader:no-proc:main"},
+        {"Environment1536KBLoaderStartWithoutProcLimitLoweredTo1MB", NONE, "lowered:1024",
+         "large-env:1536:loader:no-proc:main"},
+        {"FiberWithoutProcBelowMain", NONE, "-", "no-proc:fiber:64:main:below"},
+        {"FiberWithoutProcAboveMain", NONE, "-", "no-proc:fiber:64:main:above"},
+    };
+    for (int kilobytes : {16, 64, 256, 1024, 8192})
+        places.push_back({"", NONE, "-", "thread:" + std::to_string(kilobytes)});
+    for (int kilobytes : {32, 64, 256, 1024})
+        for (const char* from : {"main", "thread"})
+            for (const char* side : {"above", "below"})
+                places.push_back({"", NONE, "-", "fiber:" + std::to_string(kilobytes) + ":" + from + ":" + side});
+    return places;
 }
 
 // "thread:64" gives "Thread64KB", "fiber:64:main:above" "Fiber64KBFromMainAbove".
 std::string placeName(const Place& place) {
-  if (*place.name) return place.name;
-  std::string name;
-  bool upper = true;
-  int field = 0;
-  for (char c : place.place) {
-    if (c == ':') {
-      if (++field == 2) name += "KBFrom";
-      upper = true;
-      continue;
+    if (*place.name) return place.name;
+    std::string name;
+    bool upper = true;
+    int field = 0;
+    for (char c : place.place) {
+        if (c == ':') {
+            if (++field == 2) name += "KBFrom";
+            upper = true;
+            continue;
+        }
+        name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+        upper = false;
     }
-    name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
-    upper = false;
-  }
-  return field == 1 ? name + "KB" : name;
+    return field == 1 ? name + "KB" : name;
 }
 
 // A case the helper runs at each of several places, and its answer there.
 struct Work {
-  const char* name;
-  std::vector<std::string> args;
-  const char* answer;
+    const char* name;
+    std::vector<std::string> args;
+    const char* answer;
 };
 
 // Each work at each place, with the threads the engine starts for it.
 std::vector<LimitCase> atEachPlace(const std::vector<Place>& places, const std::vector<Work>& works, int threads) {
-  std::vector<LimitCase> rows;
-  for (const Place& place : places)
-    for (const Work& work : works)
-      rows.push_back({placeName(place) + "_" + work.name, {place.stack, NONE}, work.args, place.limit, place.place,
-                      work.answer, threads, ""});
-  return rows;
+    std::vector<LimitCase> rows;
+    for (const Place& place : places)
+        for (const Work& work : works)
+            rows.push_back({placeName(place) + "_" + work.name,
+                            {place.stack, NONE},
+                            work.args,
+                            place.limit,
+                            place.place,
+                            work.answer,
+                            threads,
+                            ""});
+    return rows;
 }
 
 std::vector<LimitCase> everywhere() {
-  return atEachPlace(everyPlace(),
-                     {{"ShortMatch", {"group-loop", "10"}, "match"},
-                      {"LongGroupLoop", {"group-loop", "200000"}, "match"},
-                      {"DeepParse", {"nested-groups", "5000"}, "compiled"}},
-                     ANY);
+    return atEachPlace(everyPlace(),
+                       {{"ShortMatch", {"group-loop", "10"}, "match"},
+                        {"LongGroupLoop", {"group-loop", "200000"}, "match"},
+                        {"DeepParse", {"nested-groups", "5000"}, "compiled"}},
+                       ANY);
 }
 INSTANTIATE_TEST_SUITE_P(Everywhere, Limited, testing::ValuesIn(everywhere()), RowName());
 
@@ -321,12 +340,12 @@ INSTANTIATE_TEST_SUITE_P(Everywhere, Limited, testing::ValuesIn(everywhere()), R
 // from, a long group loop and a deep parse move to a thread of their own
 // before they reach the limit.
 std::vector<LimitCase> loaderStart() {
-  return atEachPlace({{"Limit256KBEnvironment100KB", NONE, "lowered:256", "large-env:100:loader:no-proc:main"},
-                      {"Limit384KBEnvironment120KB", NONE, "lowered:384", "large-env:120:loader:no-proc:main"}},
-                     {{"GroupLoop2000", {"group-loop", "2000"}, "match"},
-                      {"GroupLoop20000", {"group-loop", "20000"}, "match"},
-                      {"NestedGroups3000", {"nested-groups", "3000"}, "compiled"}},
-                     1);
+    return atEachPlace({{"Limit256KBEnvironment100KB", NONE, "lowered:256", "large-env:100:loader:no-proc:main"},
+                        {"Limit384KBEnvironment120KB", NONE, "lowered:384", "large-env:120:loader:no-proc:main"}},
+                       {{"GroupLoop2000", {"group-loop", "2000"}, "match"},
+                        {"GroupLoop20000", {"group-loop", "20000"}, "match"},
+                        {"NestedGroups3000", {"nested-groups", "3000"}, "compiled"}},
+                       1);
 }
 INSTANTIATE_TEST_SUITE_P(LoaderStart, Limited, testing::ValuesIn(loaderStart()), RowName());
 
@@ -337,15 +356,21 @@ const LimitCase kNoThreads[] = {
     {"MatcherCannotFinish", {256 * KB, NONE}, {"group-loop", "100000"}, "no-threads", "main", "cannot finish", 0, ""},
     {"PatternCannotFinish", {256 * KB, NONE}, {"own-matcher", "100000"}, "no-threads", "main", "cannot finish", 0, ""},
     {"ShortMatchAnswers", {256 * KB, NONE}, {"own-matcher", "10"}, "no-threads", "main", "match", 0, ""},
-    {"ExhaustionClearedBySetStringAndReset", {256 * KB, NONE}, {"exhaustion-cleared", "100000"}, "no-threads",
-     "main", "cannot finish, cleared by setString, cleared by reset", 0, ""},
+    {"ExhaustionClearedBySetStringAndReset",
+     {256 * KB, NONE},
+     {"exhaustion-cleared", "100000"},
+     "no-threads",
+     "main",
+     "cannot finish, cleared by setString, cleared by reset",
+     0,
+     ""},
 };
 INSTANTIATE_TEST_SUITE_P(NoThreads, Limited, testing::ValuesIn(kNoThreads), RowName());
 
 // The caller of a match that runs on a thread of the engine's is cancelled
 // meanwhile: the match still answers, and the caller is cancellable again.
 TEST(CancelledCaller, MatchStillAnswers) {
-  expectOutcome({"", {NONE, NONE}, {"cancelled-caller", "100000"}, "-", "main", "match, cancellable again", 1, ""});
+    expectOutcome({"", {NONE, NONE}, {"cancelled-caller", "100000"}, "-", "main", "match, cancellable again", 1, ""});
 }
 
 // "[a-\d" and levels "[": a report for the range, one per "[" and one at the end.
@@ -357,28 +382,29 @@ std::string cascade(int levels) { return "[a-\\d" + std::string(levels, '['); }
 // megabyte of stack in this build: more than a stack of 256 KB holds, and
 // half of what a parse may spend of its caller's.
 TEST(ReportCascade, SameOnEveryStack) {
-  const int levels = unitsTaking(512 * KB, [](int count) {
-    stderrOf([count] { std::unique_ptr<Pattern> pattern(Pattern::compile(cascade(count), 0)); });
-  });
-  const std::vector<std::string> args{"class-cascade", std::to_string(levels), "byte", "-", "main"};
-  const Outcome small = runHelper({256 * KB, NONE}, args);
-  const Outcome large = runHelper({NONE, NONE}, args);
-  EXPECT_EQ(small.answer, "not compiled, threads 1");
-  EXPECT_EQ(large.answer, "not compiled, threads 0");
-  std::size_t reports = 0;
-  for (std::size_t at = large.err.find("Syntax Error"); at != std::string::npos; at = large.err.find("Syntax Error", at + 1))
-    ++reports;
-  EXPECT_EQ(reports, static_cast<std::size_t>(levels) + 2);
-  EXPECT_TRUE(small.err == large.err) << small.err.size() << " bytes against " << large.err.size();
+    const int levels = unitsTaking(512 * KB, [](int count) {
+        stderrOf([count] { std::unique_ptr<Pattern> pattern(Pattern::compile(cascade(count), 0)); });
+    });
+    const std::vector<std::string> args{"class-cascade", std::to_string(levels), "byte", "-", "main"};
+    const Outcome small = runHelper({256 * KB, NONE}, args);
+    const Outcome large = runHelper({NONE, NONE}, args);
+    EXPECT_EQ(small.answer, "not compiled, threads 1");
+    EXPECT_EQ(large.answer, "not compiled, threads 0");
+    std::size_t reports = 0;
+    for (std::size_t at = large.err.find("Syntax Error"); at != std::string::npos;
+         at = large.err.find("Syntax Error", at + 1))
+        ++reports;
+    EXPECT_EQ(reports, static_cast<std::size_t>(levels) + 2);
+    EXPECT_TRUE(small.err == large.err) << small.err.size() << " bytes against " << large.err.size();
 }
 
 // The sanitizer reserves terabytes of address space for itself, so a process
 // of the sanitizer build cannot start under an address-space limit at all.
 class AddressLimit : public testing::TestWithParam<LimitCase> {
- protected:
-  void SetUp() override {
-    if (kAddressSanitizerBuild) GTEST_SKIP() << kNoAddressLimitUnderSanitizer;
-  }
+protected:
+    void SetUp() override {
+        if (kAddressSanitizerBuild) GTEST_SKIP() << kNoAddressLimitUnderSanitizer;
+    }
 };
 TEST_P(AddressLimit, BothVariants) { expectOutcome(GetParam()); }
 
@@ -397,22 +423,68 @@ const LimitCase kAddressLimit[] = {
     {"GroupLoopOnSmallestStacks", {256 * KB, NONE}, {"group-loop", "280KB"}, "tight", "main", "match", 1, ""},
     {"ParseOnSmallestStacks", {256 * KB, NONE}, {"nested-groups", "280KB"}, "tight", "main", "compiled", 1, ""},
     {"GroupLoopCannotFinish", {256 * KB, NONE}, {"group-loop", "100000"}, "tight", "main", "cannot finish", 1, ""},
-    {"ParseCannotFinish", {256 * KB, NONE}, {"nested-groups", "100000"}, "tight", "main", "not compiled", ANY, kNoStack},
+    {"ParseCannotFinish",
+     {256 * KB, NONE},
+     {"nested-groups", "100000"},
+     "tight",
+     "main",
+     "not compiled",
+     ANY,
+     kNoStack},
     // A text with a syntax error that finds no stack either writes that one
     // line, and none of the reports of the attempts given up.
-    {"CascadeCannotFinish", {256 * KB, NONE}, {"class-cascade", "5000"}, "tight", "main", "not compiled", ANY, kNoStack},
+    {"CascadeCannotFinish",
+     {256 * KB, NONE},
+     {"class-cascade", "5000"},
+     "tight",
+     "main",
+     "not compiled",
+     ANY,
+     kNoStack},
     // No thread of its own to be had at all, and a stack that leaves the
     // caller next to nothing above what is kept free: the same answers.
-    {"GroupLoopWithoutThread", {160 * KB, NONE}, {"group-loop", "100000"}, "threadless", "main", "cannot finish", 0, ""},
-    {"ParseWithoutThread", {160 * KB, NONE}, {"nested-groups", "5000"}, "threadless", "main", "not compiled", 0, kNoStack},
+    {"GroupLoopWithoutThread",
+     {160 * KB, NONE},
+     {"group-loop", "100000"},
+     "threadless",
+     "main",
+     "cannot finish",
+     0,
+     ""},
+    {"ParseWithoutThread",
+     {160 * KB, NONE},
+     {"nested-groups", "5000"},
+     "threadless",
+     "main",
+     "not compiled",
+     0,
+     kNoStack},
     // The same limits at the usual stack limit: the main thread's stack
     // would outgrow the address space left before it reached its limit.
-    {"GroupLoopWithoutThreadAtUsualStackLimit", {NONE, NONE}, {"group-loop", "100000"}, "threadless", "main",
-     "cannot finish", 0, ""},
-    {"ParseWithoutThreadAtUsualStackLimit", {NONE, NONE}, {"nested-groups", "5000"}, "threadless", "main",
-     "not compiled", 0, kNoStack},
-    {"ParseCannotFinishAtUsualStackLimit", {NONE, NONE}, {"nested-groups", "5000"}, "tight", "main", "not compiled",
-     ANY, kNoStack},
+    {"GroupLoopWithoutThreadAtUsualStackLimit",
+     {NONE, NONE},
+     {"group-loop", "100000"},
+     "threadless",
+     "main",
+     "cannot finish",
+     0,
+     ""},
+    {"ParseWithoutThreadAtUsualStackLimit",
+     {NONE, NONE},
+     {"nested-groups", "5000"},
+     "threadless",
+     "main",
+     "not compiled",
+     0,
+     kNoStack},
+    {"ParseCannotFinishAtUsualStackLimit",
+     {NONE, NONE},
+     {"nested-groups", "5000"},
+     "tight",
+     "main",
+     "not compiled",
+     ANY,
+     kNoStack},
     // The same limits leave a shallow parse and a short match alone.
     {"ShortMatchUnderTightLimit", {256 * KB, NONE}, {"group-loop", "200"}, "tight", "main", "match", 0, ""},
     {"ShallowParseUnderTightLimit", {256 * KB, NONE}, {"long-pattern", "300"}, "tight", "main", "compiled", 0, ""},

@@ -9,12 +9,12 @@
 namespace {
 
 struct SearchCase {
-  const char* name;
-  std::string pattern;
-  std::uint64_t flags;
-  std::string subject;
-  std::vector<Span> found;
-  std::vector<Span> groupsOfFirst;  // from group 1 on, in the first match
+    const char* name;
+    std::string pattern;
+    std::uint64_t flags;
+    std::string subject;
+    std::vector<Span> found;
+    std::vector<Span> groupsOfFirst;  // from group 1 on, in the first match
 };
 
 // Tables print as their row names in test output.
@@ -22,21 +22,19 @@ void PrintTo(const SearchCase& row, std::ostream* out) { *out << row.name; }
 
 template <class C>
 void expectSearches(const SearchCase& row) {
-  PatternPtr<C> pattern = compile<C>(row.pattern, row.flags);
-  ASSERT_NE(pattern, nullptr) << "pattern does not compile: " << row.pattern;
-  MatcherPtr<C> matcher(pattern->createMatcher(text<C>(row.subject)));
-  std::vector<Span> found;
-  for (int guard = 0; guard <= static_cast<int>(row.subject.size()) + 1 && matcher->findNext();
-       ++guard) {
-    if (found.empty()) {
-      for (std::size_t i = 0; i < row.groupsOfFirst.size(); ++i) {
-        EXPECT_EQ(groupSpan(*matcher, static_cast<int>(i) + 1), row.groupsOfFirst[i])
-            << "group " << i + 1;
-      }
+    PatternPtr<C> pattern = compile<C>(row.pattern, row.flags);
+    ASSERT_NE(pattern, nullptr) << "pattern does not compile: " << row.pattern;
+    MatcherPtr<C> matcher(pattern->createMatcher(text<C>(row.subject)));
+    std::vector<Span> found;
+    for (int guard = 0; guard <= static_cast<int>(row.subject.size()) + 1 && matcher->findNext(); ++guard) {
+        if (found.empty()) {
+            for (std::size_t i = 0; i < row.groupsOfFirst.size(); ++i) {
+                EXPECT_EQ(groupSpan(*matcher, static_cast<int>(i) + 1), row.groupsOfFirst[i]) << "group " << i + 1;
+            }
+        }
+        found.push_back(groupSpan(*matcher, 0));
     }
-    found.push_back(groupSpan(*matcher, 0));
-  }
-  EXPECT_EQ(found, row.found);
+    EXPECT_EQ(found, row.found);
 }
 
 class Search : public testing::TestWithParam<SearchCase> {};
@@ -142,140 +140,131 @@ INSTANTIATE_TEST_SUITE_P(Assertions, Search, testing::ValuesIn(kAssertions), Row
 // assertion.
 template <class C>
 void expectBoundariesAt(const std::string& subject, const std::vector<int>& boundaries) {
-  const int size = static_cast<int>(subject.size());
-  for (int p = 0; p <= size; ++p) {
-    const std::string prefix = "(?s).{" + std::to_string(p) + "}";
-    const bool boundary =
-        std::find(boundaries.begin(), boundaries.end(), p) != boundaries.end();
-    EXPECT_EQ(PatternT<C>::matches(text<C>(prefix + "\\b.*"), text<C>(subject), NO_FLAGS), boundary)
-        << "\\b in '" << subject << "' at " << p;
-    EXPECT_EQ(PatternT<C>::matches(text<C>(prefix + "\\B.*"), text<C>(subject), NO_FLAGS), !boundary)
-        << "\\B in '" << subject << "' at " << p;
-  }
+    const int size = static_cast<int>(subject.size());
+    for (int p = 0; p <= size; ++p) {
+        const std::string prefix = "(?s).{" + std::to_string(p) + "}";
+        const bool boundary = std::find(boundaries.begin(), boundaries.end(), p) != boundaries.end();
+        EXPECT_EQ(PatternT<C>::matches(text<C>(prefix + "\\b.*"), text<C>(subject), NO_FLAGS), boundary)
+            << "\\b in '" << subject << "' at " << p;
+        EXPECT_EQ(PatternT<C>::matches(text<C>(prefix + "\\B.*"), text<C>(subject), NO_FLAGS), !boundary)
+            << "\\B in '" << subject << "' at " << p;
+    }
 }
 TEST(WordBoundary, NonBoundaryIsItsOppositeEverywhere) {
-  const struct {
-    std::string subject;
-    std::vector<int> boundaries;
-  } cases[] = {
-      {"", {}},        {"a", {0, 1}},       {"1", {}},        {"ab cd", {0, 2, 3, 5}},
-      {"a1", {0, 1}},  {"_a", {1, 2}},      {"ab ", {0, 2}},  {" Z", {1, 2}},
-      {"a\xe9", {0, 1}}, {"\xe9\n", {}},
-  };
-  for (const auto& c : cases) FOR_BOTH_VARIANTS(expectBoundariesAt, c.subject, c.boundaries);
+    const struct {
+        std::string subject;
+        std::vector<int> boundaries;
+    } cases[] = {
+        {"", {}},       {"a", {0, 1}},   {"1", {}},      {"ab cd", {0, 2, 3, 5}}, {"a1", {0, 1}},
+        {"_a", {1, 2}}, {"ab ", {0, 2}}, {" Z", {1, 2}}, {"a\xe9", {0, 1}},       {"\xe9\n", {}},
+    };
+    for (const auto& c : cases) FOR_BOTH_VARIANTS(expectBoundariesAt, c.subject, c.boundaries);
 }
 
 // Matcher state: first use, the switch between whole-text match and search,
 // the end of a search and reset.
 template <class C>
 void expectFreshMatcherGroupZeroEmptyAtStart() {
-  PatternPtr<C> pattern = compile<C>("(a)b", NO_FLAGS);
-  MatcherPtr<C> matcher(pattern->createMatcher(text<C>("ab")));
-  EXPECT_EQ(matcher->getGroup(0), text<C>(""));
-  EXPECT_EQ(groupSpan(*matcher, 0), (Span{0, 0}));
-  EXPECT_EQ(groupSpan(*matcher, 1), (Span{0, 0}));
+    PatternPtr<C> pattern = compile<C>("(a)b", NO_FLAGS);
+    MatcherPtr<C> matcher(pattern->createMatcher(text<C>("ab")));
+    EXPECT_EQ(matcher->getGroup(0), text<C>(""));
+    EXPECT_EQ(groupSpan(*matcher, 0), (Span{0, 0}));
+    EXPECT_EQ(groupSpan(*matcher, 1), (Span{0, 0}));
 }
-TEST(MatcherState, FreshMatcherReadsEmptyGroupsAtZero) {
-  FOR_BOTH_VARIANTS(expectFreshMatcherGroupZeroEmptyAtStart);
-}
+TEST(MatcherState, FreshMatcherReadsEmptyGroupsAtZero) { FOR_BOTH_VARIANTS(expectFreshMatcherGroupZeroEmptyAtStart); }
 
 template <class C>
 void expectSearchRestartsAfterWholeMatch() {
-  PatternPtr<C> pattern = compile<C>("a", NO_FLAGS);
-  MatcherPtr<C> matcher(pattern->createMatcher(text<C>("aa")));
-  EXPECT_FALSE(matcher->matches());
-  EXPECT_EQ(matcher->getGroup(0), text<C>(""));
-  EXPECT_EQ(matcher->getEnd(0), -1);
-  ASSERT_TRUE(matcher->findNext());
-  EXPECT_EQ(groupSpan(*matcher, 0), (Span{0, 1}));
-  ASSERT_TRUE(matcher->findNext());
-  EXPECT_EQ(groupSpan(*matcher, 0), (Span{1, 2}));
-  EXPECT_TRUE(matcher->findFirst());
-  EXPECT_EQ(groupSpan(*matcher, 0), (Span{0, 1}));
-  matcher->setString(text<C>("a"));
-  ASSERT_TRUE(matcher->findNext());
-  EXPECT_TRUE(matcher->matches());
-  EXPECT_EQ(groupSpan(*matcher, 0), (Span{0, 1}));
+    PatternPtr<C> pattern = compile<C>("a", NO_FLAGS);
+    MatcherPtr<C> matcher(pattern->createMatcher(text<C>("aa")));
+    EXPECT_FALSE(matcher->matches());
+    EXPECT_EQ(matcher->getGroup(0), text<C>(""));
+    EXPECT_EQ(matcher->getEnd(0), -1);
+    ASSERT_TRUE(matcher->findNext());
+    EXPECT_EQ(groupSpan(*matcher, 0), (Span{0, 1}));
+    ASSERT_TRUE(matcher->findNext());
+    EXPECT_EQ(groupSpan(*matcher, 0), (Span{1, 2}));
+    EXPECT_TRUE(matcher->findFirst());
+    EXPECT_EQ(groupSpan(*matcher, 0), (Span{0, 1}));
+    matcher->setString(text<C>("a"));
+    ASSERT_TRUE(matcher->findNext());
+    EXPECT_TRUE(matcher->matches());
+    EXPECT_EQ(groupSpan(*matcher, 0), (Span{0, 1}));
 }
-TEST(MatcherState, SearchStartsOverAfterWholeMatch) {
-  FOR_BOTH_VARIANTS(expectSearchRestartsAfterWholeMatch);
-}
+TEST(MatcherState, SearchStartsOverAfterWholeMatch) { FOR_BOTH_VARIANTS(expectSearchRestartsAfterWholeMatch); }
 
 // Once a search has come back false, further calls stay false (they must not
 // start again at position 0, nor read before the subject) until a reset.
 template <class C>
-void expectExhaustedSearchStaysFalse(const std::string& pattern, const std::string& subject,
-                                     int firstStart) {
-  PatternPtr<C> compiled = compile<C>(pattern, NO_FLAGS);
-  MatcherPtr<C> matcher(compiled->createMatcher(text<C>(subject)));
-  ASSERT_TRUE(matcher->findNext());
-  while (matcher->findNext()) {
-  }
-  EXPECT_FALSE(matcher->findNext());
-  EXPECT_FALSE(matcher->findNext());
-  matcher->reset();
-  EXPECT_TRUE(matcher->findNext());
-  EXPECT_EQ(matcher->getStart(0), firstStart);
+void expectExhaustedSearchStaysFalse(const std::string& pattern, const std::string& subject, int firstStart) {
+    PatternPtr<C> compiled = compile<C>(pattern, NO_FLAGS);
+    MatcherPtr<C> matcher(compiled->createMatcher(text<C>(subject)));
+    ASSERT_TRUE(matcher->findNext());
+    while (matcher->findNext()) {
+    }
+    EXPECT_FALSE(matcher->findNext());
+    EXPECT_FALSE(matcher->findNext());
+    matcher->reset();
+    EXPECT_TRUE(matcher->findNext());
+    EXPECT_EQ(matcher->getStart(0), firstStart);
 }
 TEST(MatcherState, ExhaustedSearchStaysFalseUntilReset) {
-  // Ended by a failed search in the middle, by the stop at the end of the
-  // subject, and after an empty match just before the end.
-  FOR_BOTH_VARIANTS(expectExhaustedSearchStaysFalse, "a", "ab", 0);
-  FOR_BOTH_VARIANTS(expectExhaustedSearchStaysFalse, "a", "ba", 1);
-  FOR_BOTH_VARIANTS(expectExhaustedSearchStaysFalse, "a*", "ab", 0);
+    // Ended by a failed search in the middle, by the stop at the end of the
+    // subject, and after an empty match just before the end.
+    FOR_BOTH_VARIANTS(expectExhaustedSearchStaysFalse, "a", "ab", 0);
+    FOR_BOTH_VARIANTS(expectExhaustedSearchStaysFalse, "a", "ba", 1);
+    FOR_BOTH_VARIANTS(expectExhaustedSearchStaysFalse, "a*", "ab", 0);
 }
 
 template <class C>
 void expectSetStringResets() {
-  PatternPtr<C> pattern = compile<C>("a", NO_FLAGS);
-  MatcherPtr<C> matcher(pattern->createMatcher(text<C>("a")));
-  ASSERT_TRUE(matcher->findNext());
-  EXPECT_FALSE(matcher->findNext());
-  matcher->setString(text<C>("xa"));
-  EXPECT_EQ(matcher->getString(), text<C>("xa"));
-  ASSERT_TRUE(matcher->findNext());
-  EXPECT_EQ(groupSpan(*matcher, 0), (Span{1, 2}));
+    PatternPtr<C> pattern = compile<C>("a", NO_FLAGS);
+    MatcherPtr<C> matcher(pattern->createMatcher(text<C>("a")));
+    ASSERT_TRUE(matcher->findNext());
+    EXPECT_FALSE(matcher->findNext());
+    matcher->setString(text<C>("xa"));
+    EXPECT_EQ(matcher->getString(), text<C>("xa"));
+    ASSERT_TRUE(matcher->findNext());
+    EXPECT_EQ(groupSpan(*matcher, 0), (Span{1, 2}));
 }
 TEST(MatcherState, SetStringStartsOver) { FOR_BOTH_VARIANTS(expectSetStringResets); }
 
 template <class C>
 void expectGroupAccessors() {
-  PatternPtr<C> pattern = compile<C>("(a)(x)?(b)", NO_FLAGS);
-  MatcherPtr<C> matcher(pattern->createMatcher(text<C>("ab")));
-  ASSERT_TRUE(matcher->matches());
-  EXPECT_EQ(matcher->getGroups(true), texts<C>({"ab", "a", "", "b"}));
-  EXPECT_EQ(matcher->getGroups(false), texts<C>({"a", "", "b"}));
-  EXPECT_EQ(matcher->getGroup(3), text<C>("b"));
-  for (int outside : {-1, 4, 1000}) {
-    EXPECT_EQ(matcher->getGroup(outside), text<C>(""));
-    EXPECT_EQ(matcher->getStart(outside), -1);
-    EXPECT_EQ(matcher->getEnd(outside), -1);
-  }
+    PatternPtr<C> pattern = compile<C>("(a)(x)?(b)", NO_FLAGS);
+    MatcherPtr<C> matcher(pattern->createMatcher(text<C>("ab")));
+    ASSERT_TRUE(matcher->matches());
+    EXPECT_EQ(matcher->getGroups(true), texts<C>({"ab", "a", "", "b"}));
+    EXPECT_EQ(matcher->getGroups(false), texts<C>({"a", "", "b"}));
+    EXPECT_EQ(matcher->getGroup(3), text<C>("b"));
+    for (int outside : {-1, 4, 1000}) {
+        EXPECT_EQ(matcher->getGroup(outside), text<C>(""));
+        EXPECT_EQ(matcher->getStart(outside), -1);
+        EXPECT_EQ(matcher->getEnd(outside), -1);
+    }
 
-  PatternPtr<C> plain = compile<C>("(?:a)b", NO_FLAGS);
-  MatcherPtr<C> plainMatcher(plain->createMatcher(text<C>("ab")));
-  ASSERT_TRUE(plainMatcher->matches());
-  EXPECT_TRUE(plainMatcher->getGroups(false).empty());
+    PatternPtr<C> plain = compile<C>("(?:a)b", NO_FLAGS);
+    MatcherPtr<C> plainMatcher(plain->createMatcher(text<C>("ab")));
+    ASSERT_TRUE(plainMatcher->matches());
+    EXPECT_TRUE(plainMatcher->getGroups(false).empty());
 }
 TEST(MatcherState, GroupAccessors) { FOR_BOTH_VARIANTS(expectGroupAccessors); }
 
 // Several matchers of one pattern, used in turn, keep their own state.
 template <class C>
 void expectMatchersIndependent() {
-  PatternPtr<C> pattern = compile<C>("(\\d+)", NO_FLAGS);
-  MatcherPtr<C> first(pattern->createMatcher(text<C>("1 22")));
-  MatcherPtr<C> second(pattern->createMatcher(text<C>("333 4")));
-  ASSERT_TRUE(first->findNext());
-  ASSERT_TRUE(second->findNext());
-  ASSERT_TRUE(first->findNext());
-  EXPECT_EQ(first->getGroup(1), text<C>("22"));
-  EXPECT_EQ(second->getGroup(1), text<C>("333"));
-  EXPECT_TRUE(pattern->matches(text<C>("55")));
-  ASSERT_TRUE(second->findNext());
-  EXPECT_EQ(second->getGroup(1), text<C>("4"));
+    PatternPtr<C> pattern = compile<C>("(\\d+)", NO_FLAGS);
+    MatcherPtr<C> first(pattern->createMatcher(text<C>("1 22")));
+    MatcherPtr<C> second(pattern->createMatcher(text<C>("333 4")));
+    ASSERT_TRUE(first->findNext());
+    ASSERT_TRUE(second->findNext());
+    ASSERT_TRUE(first->findNext());
+    EXPECT_EQ(first->getGroup(1), text<C>("22"));
+    EXPECT_EQ(second->getGroup(1), text<C>("333"));
+    EXPECT_TRUE(pattern->matches(text<C>("55")));
+    ASSERT_TRUE(second->findNext());
+    EXPECT_EQ(second->getGroup(1), text<C>("4"));
 }
-TEST(MatcherState, MatchersOfOnePatternAreIndependent) {
-  FOR_BOTH_VARIANTS(expectMatchersIndependent);
-}
+TEST(MatcherState, MatchersOfOnePatternAreIndependent) { FOR_BOTH_VARIANTS(expectMatchersIndependent); }
 
 }  // namespace

@@ -16,25 +16,25 @@ namespace {
 const std::uintptr_t foundTop = mainStackTop();
 
 std::uintptr_t stackMappingEnd() {
-  std::FILE* maps = std::fopen("/proc/self/maps", "r");
-  if (!maps) return 0;
-  char line[4096];
-  std::uintptr_t from = 0, to = 0;
-  bool found = false;
-  while (!found && std::fgets(line, sizeof line, maps))
-    found = std::strstr(line, "[stack]") && std::sscanf(line, "%" SCNxPTR "-%" SCNxPTR, &from, &to) == 2;
-  std::fclose(maps);
-  return found ? to : 0;
+    std::FILE* maps = std::fopen("/proc/self/maps", "r");
+    if (!maps) return 0;
+    char line[4096];
+    std::uintptr_t from = 0, to = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, maps))
+        found = std::strstr(line, "[stack]") && std::sscanf(line, "%" SCNxPTR "-%" SCNxPTR, &from, &to) == 2;
+    std::fclose(maps);
+    return found ? to : 0;
 }
 
 }  // namespace
 
 int main() {
-  const std::uintptr_t end = stackMappingEnd();
-  if (foundTop == end && end != 0) {
-    std::printf("top found\n");
-  } else {
-    std::printf("top %#" PRIxPTR ", the mapping ends at %#" PRIxPTR "\n", foundTop, end);
-  }
-  return 0;
+    const std::uintptr_t end = stackMappingEnd();
+    if (foundTop == end && end != 0) {
+        std::printf("top found\n");
+    } else {
+        std::printf("top %#" PRIxPTR ", the mapping ends at %#" PRIxPTR "\n", foundTop, end);
+    }
+    return 0;
 }

@@ -15,25 +15,25 @@ std::size_t stackUse(void (*run)(void*), void* context);
 // doubling could be measured.
 template <class Work>
 int unitsTaking(std::size_t bytes, Work work) {
-  auto use = [&](int units) {
-    struct Call {
-      Work* work;
-      int units;
-    } call{&work, units};
-    return stackUse([](void* c) { (*static_cast<Call*>(c)->work)(static_cast<Call*>(c)->units); }, &call);
-  };
-  constexpr std::size_t kMeasured = 64 * 1024;
-  constexpr int kMostUnits = 1 << 20;
-  int units = 8;
-  std::size_t half = use(units / 2);
-  std::size_t whole = use(units);
-  while (whole != 0 && whole < kMeasured + half && units < kMostUnits) {
-    units *= 2;
-    half = whole;
-    whole = use(units);
-  }
-  // 0 where nothing could be measured (no thread, or no growth): the case
-  // then fails on its answer instead of running on.
-  if (whole < kMeasured + half) return 0;
-  return static_cast<int>(bytes / ((whole - half) / static_cast<std::size_t>(units / 2)));
+    auto use = [&](int units) {
+        struct Call {
+            Work* work;
+            int units;
+        } call{&work, units};
+        return stackUse([](void* c) { (*static_cast<Call*>(c)->work)(static_cast<Call*>(c)->units); }, &call);
+    };
+    constexpr std::size_t kMeasured = 64 * 1024;
+    constexpr int kMostUnits = 1 << 20;
+    int units = 8;
+    std::size_t half = use(units / 2);
+    std::size_t whole = use(units);
+    while (whole != 0 && whole < kMeasured + half && units < kMostUnits) {
+        units *= 2;
+        half = whole;
+        whole = use(units);
+    }
+    // 0 where nothing could be measured (no thread, or no growth): the case
+    // then fails on its answer instead of running on.
+    if (whole < kMeasured + half) return 0;
+    return static_cast<int>(bytes / ((whole - half) / static_cast<std::size_t>(units / 2)));
 }

@@ -12,19 +12,19 @@ const std::string PLAIN = "Syntax Error near here. \n";
 
 // One report: the pattern, `spaces` blanks and a caret, then the message.
 std::string report(const std::string& pattern, int spaces, const std::string& message) {
-  return pattern + "\n" + std::string(spaces, ' ') + "^\n" + message;
+    return pattern + "\n" + std::string(spaces, ' ') + "^\n" + message;
 }
 
 std::string times(int count, const std::string& text) {
-  std::string out;
-  for (int i = 0; i < count; ++i) out += text;
-  return out;
+    std::string out;
+    for (int i = 0; i < count; ++i) out += text;
+    return out;
 }
 
 struct ErrorCase {
-  const char* name;
-  std::string pattern;
-  std::string stderrText;
+    const char* name;
+    std::string pattern;
+    std::string stderrText;
 };
 
 // Tables print as their row names in test output.
@@ -32,10 +32,10 @@ void PrintTo(const ErrorCase& row, std::ostream* out) { *out << row.name; }
 
 template <class C>
 void expectSyntaxError(const ErrorCase& row) {
-  PatternPtr<C> pattern;
-  std::string written = stderrOf([&] { pattern = compile<C>(row.pattern, NO_FLAGS); });
-  EXPECT_EQ(pattern, nullptr);
-  EXPECT_EQ(written, row.stderrText);
+    PatternPtr<C> pattern;
+    std::string written = stderrOf([&] { pattern = compile<C>(row.pattern, NO_FLAGS); });
+    EXPECT_EQ(pattern, nullptr);
+    EXPECT_EQ(written, row.stderrText);
 }
 
 class SyntaxError : public testing::TestWithParam<ErrorCase> {};
@@ -79,8 +79,7 @@ const ErrorCase kLexical[] = {
     {"PosixUnknownNegated", "\\P{Bogus}", report("\\P{Bogus}", 1, PLAIN)},
     {"RangeEndIsBracket", "[a-]", times(2, report("[a-]", 3, META))},
     {"ClassUnclosed", "[a", report("[a", 1, PLAIN)},
-    {"IntersectionWithoutClass", "[a&&b]",
-     report("[a&&b]", 3, PLAIN) + report("[a&&b]", 5, META)},
+    {"IntersectionWithoutClass", "[a&&b]", report("[a&&b]", 3, PLAIN) + report("[a&&b]", 5, META)},
     {"QuoteInClass", "[\\Q]", report("[\\Q]", 2, PLAIN) + report("[\\Q]", 3, META)},
     {"ClassEndsInBackslash", "[a\\", times(2, report("[a\\", 3, PLAIN))},
     {"RangeEndNegatedEscape", "[a-\\D]", report("[a-\\D]", 4, PLAIN)},
@@ -96,31 +95,31 @@ INSTANTIATE_TEST_SUITE_P(Lexical, SyntaxError, testing::ValuesIn(kLexical), RowN
 constexpr int kMaxNesting = 100000;
 
 struct NestingCase {
-  const char* name;
-  std::string open;   // one unit, opening one level (its last character opens it)
-  std::string inner;
-  std::string close;
+    const char* name;
+    std::string open;  // one unit, opening one level (its last character opens it)
+    std::string inner;
+    std::string close;
 };
 void PrintTo(const NestingCase& row, std::ostream* out) { *out << row.name; }
 
 std::string nested(const NestingCase& row, int levels) {
-  return times(levels, row.open) + row.inner + times(levels, row.close);
+    return times(levels, row.open) + row.inner + times(levels, row.close);
 }
 
 class NestingBound : public testing::TestWithParam<NestingCase> {};
 
 template <class C>
 void expectNestingBound(const NestingCase& row) {
-  PatternPtr<C> pattern;
-  std::string written = stderrOf([&] { pattern = compile<C>(nested(row, kMaxNesting), NO_FLAGS); });
-  EXPECT_NE(pattern, nullptr);
-  EXPECT_EQ(written, "");
+    PatternPtr<C> pattern;
+    std::string written = stderrOf([&] { pattern = compile<C>(nested(row, kMaxNesting), NO_FLAGS); });
+    EXPECT_NE(pattern, nullptr);
+    EXPECT_EQ(written, "");
 
-  const std::string tooDeep = nested(row, kMaxNesting + 1);
-  const int caret = static_cast<int>(row.open.size()) * (kMaxNesting + 1) - 1;
-  written = stderrOf([&] { pattern = compile<C>(tooDeep, NO_FLAGS); });
-  EXPECT_EQ(pattern, nullptr);
-  EXPECT_TRUE(written == report(tooDeep, caret, PLAIN)) << written.size() << " bytes written";
+    const std::string tooDeep = nested(row, kMaxNesting + 1);
+    const int caret = static_cast<int>(row.open.size()) * (kMaxNesting + 1) - 1;
+    written = stderrOf([&] { pattern = compile<C>(tooDeep, NO_FLAGS); });
+    EXPECT_EQ(pattern, nullptr);
+    EXPECT_TRUE(written == report(tooDeep, caret, PLAIN)) << written.size() << " bytes written";
 }
 TEST_P(NestingBound, BothVariants) { FOR_BOTH_VARIANTS(expectNestingBound, GetParam()); }
 
@@ -135,31 +134,31 @@ INSTANTIATE_TEST_SUITE_P(Levels, NestingBound, testing::ValuesIn(kNesting), RowN
 // compile, and each still matches.
 template <class C>
 void expectAlternativesOpenNoLevel() {
-  std::string words;
-  for (int i = 0; i <= kMaxNesting; ++i) words += "w" + std::to_string(i) + "|";
-  for (const std::string& pattern : {times(kMaxNesting + 1, "a|") + "b", words + "end"}) {
-    PatternPtr<C> compiled;
-    EXPECT_EQ(stderrOf([&] { compiled = compile<C>(pattern, NO_FLAGS); }), "");
-    ASSERT_NE(compiled, nullptr);
-    EXPECT_EQ(compiled->matches(text<C>("a")), pattern[0] == 'a');
-    EXPECT_EQ(compiled->matches(text<C>("b")), pattern[0] == 'a');
-    EXPECT_EQ(compiled->matches(text<C>("w100000")), pattern[0] == 'w');
-    EXPECT_EQ(compiled->matches(text<C>("end")), pattern[0] == 'w');
-    EXPECT_FALSE(compiled->matches(text<C>("w100001")));
-  }
+    std::string words;
+    for (int i = 0; i <= kMaxNesting; ++i) words += "w" + std::to_string(i) + "|";
+    for (const std::string& pattern : {times(kMaxNesting + 1, "a|") + "b", words + "end"}) {
+        PatternPtr<C> compiled;
+        EXPECT_EQ(stderrOf([&] { compiled = compile<C>(pattern, NO_FLAGS); }), "");
+        ASSERT_NE(compiled, nullptr);
+        EXPECT_EQ(compiled->matches(text<C>("a")), pattern[0] == 'a');
+        EXPECT_EQ(compiled->matches(text<C>("b")), pattern[0] == 'a');
+        EXPECT_EQ(compiled->matches(text<C>("w100000")), pattern[0] == 'w');
+        EXPECT_EQ(compiled->matches(text<C>("end")), pattern[0] == 'w');
+        EXPECT_FALSE(compiled->matches(text<C>("w100001")));
+    }
 }
 TEST(NestingBound, AlternativesOpenNoLevelBothVariants) { FOR_BOTH_VARIANTS(expectAlternativesOpenNoLevel); }
 
 // A class inside groups opens one level more than the groups.
 template <class C>
 void expectClassesCountWithGroups() {
-  const std::string fits = times(kMaxNesting - 1, "(") + "[a]" + times(kMaxNesting - 1, ")");
-  EXPECT_NE(compile<C>(fits, NO_FLAGS), nullptr);
-  const std::string tooDeep = "(" + fits + ")";
-  PatternPtr<C> compiled;
-  const std::string written = stderrOf([&] { compiled = compile<C>(tooDeep, NO_FLAGS); });
-  EXPECT_EQ(compiled, nullptr);
-  EXPECT_TRUE(written == report(tooDeep, kMaxNesting, PLAIN)) << written.size() << " bytes written";
+    const std::string fits = times(kMaxNesting - 1, "(") + "[a]" + times(kMaxNesting - 1, ")");
+    EXPECT_NE(compile<C>(fits, NO_FLAGS), nullptr);
+    const std::string tooDeep = "(" + fits + ")";
+    PatternPtr<C> compiled;
+    const std::string written = stderrOf([&] { compiled = compile<C>(tooDeep, NO_FLAGS); });
+    EXPECT_EQ(compiled, nullptr);
+    EXPECT_TRUE(written == report(tooDeep, kMaxNesting, PLAIN)) << written.size() << " bytes written";
 }
 TEST(NestingBound, ClassesCountWithGroupsBothVariants) { FOR_BOTH_VARIANTS(expectClassesCountWithGroups); }
 
@@ -167,22 +166,22 @@ TEST(NestingBound, ClassesCountWithGroupsBothVariants) { FOR_BOTH_VARIANTS(expec
 // reported on top of the bound.
 template <class C>
 void expectUnclosedBeyondBoundReportedOnce() {
-  const std::string pattern(kMaxNesting + 1, '(');
-  PatternPtr<C> compiled;
-  const std::string written = stderrOf([&] { compiled = compile<C>(pattern, NO_FLAGS); });
-  EXPECT_EQ(compiled, nullptr);
-  EXPECT_TRUE(written == report(pattern, kMaxNesting, PLAIN)) << written.size() << " bytes written";
+    const std::string pattern(kMaxNesting + 1, '(');
+    PatternPtr<C> compiled;
+    const std::string written = stderrOf([&] { compiled = compile<C>(pattern, NO_FLAGS); });
+    EXPECT_EQ(compiled, nullptr);
+    EXPECT_TRUE(written == report(pattern, kMaxNesting, PLAIN)) << written.size() << " bytes written";
 }
 TEST(NestingBound, UnclosedBeyondBoundBothVariants) { FOR_BOTH_VARIANTS(expectUnclosedBeyondBoundReportedOnce); }
 
 // Far deeper nesting stops at the bound too, instead of overflowing a stack.
 template <class C>
 void expectDeepClassesStopAtBound() {
-  const std::string pattern(5000000, '[');
-  PatternPtr<C> compiled;
-  const std::string written = stderrOf([&] { compiled = compile<C>(pattern, NO_FLAGS); });
-  EXPECT_EQ(compiled, nullptr);
-  EXPECT_TRUE(written == report(pattern, kMaxNesting, PLAIN)) << written.size() << " bytes written";
+    const std::string pattern(5000000, '[');
+    PatternPtr<C> compiled;
+    const std::string written = stderrOf([&] { compiled = compile<C>(pattern, NO_FLAGS); });
+    EXPECT_EQ(compiled, nullptr);
+    EXPECT_TRUE(written == report(pattern, kMaxNesting, PLAIN)) << written.size() << " bytes written";
 }
 TEST(NestingBound, FiveMillionClassesBothVariants) { FOR_BOTH_VARIANTS(expectDeepClassesStopAtBound); }
 
@@ -195,31 +194,28 @@ class TruncatedPattern : public testing::TestWithParam<std::string> {};
 
 template <class C>
 void expectReportedWithoutOverread(const std::string& pattern) {
-  PatternPtr<C> compiled;
-  std::string written = stderrOf([&] { compiled = compile<C>(pattern, NO_FLAGS); });
-  EXPECT_EQ(compiled, nullptr);
-  EXPECT_NE(written.find("Syntax Error near here."), std::string::npos) << written;
+    PatternPtr<C> compiled;
+    std::string written = stderrOf([&] { compiled = compile<C>(pattern, NO_FLAGS); });
+    EXPECT_EQ(compiled, nullptr);
+    EXPECT_NE(written.find("Syntax Error near here."), std::string::npos) << written;
 }
 
-TEST_P(TruncatedPattern, ReportedBothVariants) {
-  FOR_BOTH_VARIANTS(expectReportedWithoutOverread, kLong + GetParam());
-}
+TEST_P(TruncatedPattern, ReportedBothVariants) { FOR_BOTH_VARIANTS(expectReportedWithoutOverread, kLong + GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(EndsInside, TruncatedPattern,
-                         testing::Values("\\", "\\p", "\\p{Low", "\\P{XDigi", "\\0", "\\03", "a{",
-                                         "a{1", "a{1,", "a{,", "{", "{ab", "[", "[^", "[a-",
-                                         "[a-\\", "[\\", "[\\p{Alp", "[a&&", "\\Q", "\\Qab\\",
-                                         "(?<=ab\\", "(?<=a\\)", "(?", "(?i", "(?i-", "(a|"));
+                         testing::Values("\\", "\\p", "\\p{Low", "\\P{XDigi", "\\0", "\\03", "a{", "a{1", "a{1,", "a{,",
+                                         "{", "{ab", "[", "[^", "[a-", "[a-\\", "[\\", "[\\p{Alp", "[a&&", "\\Q",
+                                         "\\Qab\\", "(?<=ab\\", "(?<=a\\)", "(?", "(?i", "(?i-", "(a|"));
 
 // "\x" lacking its digits is no error, also at the very end of the pattern.
 template <class C>
 void expectHexAtEndIsSpace() {
-  for (const std::string tail : {"\\x", "\\x4", "\\x41a"}) {
-    PatternPtr<C> pattern = compile<C>(kLong + tail, NO_FLAGS);
-    ASSERT_NE(pattern, nullptr) << tail;
-  }
-  EXPECT_TRUE(compile<C>(kLong + "\\x", NO_FLAGS)->matches(text<C>(kLong + " ")));
-  EXPECT_TRUE(compile<C>(kLong + "\\x4", NO_FLAGS)->matches(text<C>(kLong + " 4")));
+    for (const std::string tail : {"\\x", "\\x4", "\\x41a"}) {
+        PatternPtr<C> pattern = compile<C>(kLong + tail, NO_FLAGS);
+        ASSERT_NE(pattern, nullptr) << tail;
+    }
+    EXPECT_TRUE(compile<C>(kLong + "\\x", NO_FLAGS)->matches(text<C>(kLong + " ")));
+    EXPECT_TRUE(compile<C>(kLong + "\\x4", NO_FLAGS)->matches(text<C>(kLong + " 4")));
 }
 TEST(TruncatedHexEscape, IsSpaceBothVariants) { FOR_BOTH_VARIANTS(expectHexAtEndIsSpace); }
 
@@ -228,31 +224,25 @@ TEST(TruncatedHexEscape, IsSpaceBothVariants) { FOR_BOTH_VARIANTS(expectHexAtEnd
 // a bound that needs billions of repetitions, and always match an open one.
 template <class C>
 void expectHugeCountsSafe() {
-  struct Case {
-    std::string pattern;
-    std::string subject;
-    bool matches;
-  };
-  const Case cases[] = {
-      {"a{2147483648}", "aa", false},
-      {"a{99999999999999999999}", "a", false},
-      {"a{4294967297}", "a", false},
-      {"(a){4294967297}", "a", false},
-      {"a{0,4294967297}", "aaa", true},
-      {"a{0,99999999999999999999}", "aaa", true},
-      {"(a){1,4294967296}", "aa", true},
-      {"a{4294967296,1}", "", false},
-  };
-  for (const Case& c : cases) {
-    PatternPtr<C> pattern;
-    stderrOf([&] { pattern = compile<C>(c.pattern, NO_FLAGS); });
-    if (pattern) {
-      EXPECT_EQ(pattern->matches(text<C>(c.subject)), c.matches) << c.pattern;
+    struct Case {
+        std::string pattern;
+        std::string subject;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"a{2147483648}", "aa", false},    {"a{99999999999999999999}", "a", false},
+        {"a{4294967297}", "a", false},     {"(a){4294967297}", "a", false},
+        {"a{0,4294967297}", "aaa", true},  {"a{0,99999999999999999999}", "aaa", true},
+        {"(a){1,4294967296}", "aa", true}, {"a{4294967296,1}", "", false},
+    };
+    for (const Case& c : cases) {
+        PatternPtr<C> pattern;
+        stderrOf([&] { pattern = compile<C>(c.pattern, NO_FLAGS); });
+        if (pattern) {
+            EXPECT_EQ(pattern->matches(text<C>(c.subject)), c.matches) << c.pattern;
+        }
     }
-  }
 }
-TEST(HugeRepetitionCount, RejectedOrClampedBothVariants) {
-  FOR_BOTH_VARIANTS(expectHugeCountsSafe);
-}
+TEST(HugeRepetitionCount, RejectedOrClampedBothVariants) { FOR_BOTH_VARIANTS(expectHugeCountsSafe); }
 
 }  // namespace

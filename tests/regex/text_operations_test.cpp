@@ -8,11 +8,11 @@
 namespace {
 
 struct FindAllCase {
-  const char* name;
-  std::string pattern;
-  std::uint64_t flags;
-  std::string subject;
-  std::vector<std::string> found;
+    const char* name;
+    std::string pattern;
+    std::uint64_t flags;
+    std::string subject;
+    std::vector<std::string> found;
 };
 
 // Tables print as their row names in test output.
@@ -20,11 +20,9 @@ void PrintTo(const FindAllCase& row, std::ostream* out) { *out << row.name; }
 
 template <class C>
 void expectFindAll(const FindAllCase& row) {
-  std::vector<std::basic_string<C>> found;
-  stderrOf([&] {
-    found = PatternT<C>::findAll(text<C>(row.pattern), text<C>(row.subject), row.flags);
-  });
-  EXPECT_EQ(found, texts<C>(row.found));
+    std::vector<std::basic_string<C>> found;
+    stderrOf([&] { found = PatternT<C>::findAll(text<C>(row.pattern), text<C>(row.subject), row.flags); });
+    EXPECT_EQ(found, texts<C>(row.found));
 }
 
 class FindAll : public testing::TestWithParam<FindAllCase> {};
@@ -39,25 +37,24 @@ const FindAllCase kFindAll[] = {
 INSTANTIATE_TEST_SUITE_P(Texts, FindAll, testing::ValuesIn(kFindAll), RowName());
 
 struct SplitCase {
-  const char* name;
-  std::string pattern;
-  std::uint64_t flags;
-  std::string subject;
-  bool keepEmpty;
-  std::uint64_t limit;
-  std::vector<std::string> segments;
+    const char* name;
+    std::string pattern;
+    std::uint64_t flags;
+    std::string subject;
+    bool keepEmpty;
+    std::uint64_t limit;
+    std::vector<std::string> segments;
 };
 
 void PrintTo(const SplitCase& row, std::ostream* out) { *out << row.name; }
 
 template <class C>
 void expectSplit(const SplitCase& row) {
-  std::vector<std::basic_string<C>> segments;
-  stderrOf([&] {
-    segments = PatternT<C>::split(text<C>(row.pattern), text<C>(row.subject), row.keepEmpty,
-                                  row.limit, row.flags);
-  });
-  EXPECT_EQ(segments, texts<C>(row.segments));
+    std::vector<std::basic_string<C>> segments;
+    stderrOf([&] {
+        segments = PatternT<C>::split(text<C>(row.pattern), text<C>(row.subject), row.keepEmpty, row.limit, row.flags);
+    });
+    EXPECT_EQ(segments, texts<C>(row.segments));
 }
 
 class Split : public testing::TestWithParam<SplitCase> {};
@@ -80,24 +77,23 @@ const SplitCase kSplit[] = {
 INSTANTIATE_TEST_SUITE_P(Segments, Split, testing::ValuesIn(kSplit), RowName());
 
 struct ReplaceCase {
-  const char* name;
-  std::string pattern;
-  std::uint64_t flags;
-  std::string subject;
-  std::string replacement;
-  std::string result;
+    const char* name;
+    std::string pattern;
+    std::uint64_t flags;
+    std::string subject;
+    std::string replacement;
+    std::string result;
 };
 
 void PrintTo(const ReplaceCase& row, std::ostream* out) { *out << row.name; }
 
 template <class C>
 void expectReplace(const ReplaceCase& row) {
-  std::basic_string<C> result;
-  stderrOf([&] {
-    result = PatternT<C>::replace(text<C>(row.pattern), text<C>(row.subject),
-                                  text<C>(row.replacement), row.flags);
-  });
-  EXPECT_EQ(result, text<C>(row.result));
+    std::basic_string<C> result;
+    stderrOf([&] {
+        result = PatternT<C>::replace(text<C>(row.pattern), text<C>(row.subject), text<C>(row.replacement), row.flags);
+    });
+    EXPECT_EQ(result, text<C>(row.result));
 }
 
 class Replace : public testing::TestWithParam<ReplaceCase> {};
@@ -114,8 +110,7 @@ const ReplaceCase kReplace[] = {
     {"TrailingBackslashStays", "b", NO_FLAGS, "abc", "x\\", "ax\\c"},
     {"GroupBeyondPatternInsertsNothing", "(b)", NO_FLAGS, "abc", "<\\9>", "a<>c"},
     {"DigitsFormOneNumber", "(b)", NO_FLAGS, "abc", "<\\12>", "a<>c"},
-    {"TwoDigitGroup", "(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)(l)", NO_FLAGS, "abcdefghijkl", "\\12\\1",
-     "la"},
+    {"TwoDigitGroup", "(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)(l)", NO_FLAGS, "abcdefghijkl", "\\12\\1", "la"},
     {"HugeGroupNumberInsertsNothing", "(b)", NO_FLAGS, "abc", "<\\99999999999999999999>", "a<>c"},
     {"IntOverflowingGroupNumber", "(b)", NO_FLAGS, "abc", "<\\4294967297>", "a<>c"},
     {"UnsetGroupInsertsNothing", "(a)|b", NO_FLAGS, "b", "[\\1]", "[]"},
@@ -125,83 +120,71 @@ const ReplaceCase kReplace[] = {
 INSTANTIATE_TEST_SUITE_P(Texts, Replace, testing::ValuesIn(kReplace), RowName());
 
 struct NthCase {
-  const char* name;
-  std::string pattern;
-  std::string subject;
-  int n;
-  std::string match;
-  int start;
+    const char* name;
+    std::string pattern;
+    std::string subject;
+    int n;
+    std::string match;
+    int start;
 };
 
 void PrintTo(const NthCase& row, std::ostream* out) { *out << row.name; }
 
 template <class C>
 void expectNthMatch(const NthCase& row) {
-  std::pair<std::basic_string<C>, int> result;
-  stderrOf([&] {
-    result = PatternT<C>::findNthMatch(text<C>(row.pattern), text<C>(row.subject), row.n, NO_FLAGS);
-  });
-  EXPECT_EQ(result.first, text<C>(row.match));
-  EXPECT_EQ(result.second, row.start);
+    std::pair<std::basic_string<C>, int> result;
+    stderrOf([&] { result = PatternT<C>::findNthMatch(text<C>(row.pattern), text<C>(row.subject), row.n, NO_FLAGS); });
+    EXPECT_EQ(result.first, text<C>(row.match));
+    EXPECT_EQ(result.second, row.start);
 }
 
 class NthMatch : public testing::TestWithParam<NthCase> {};
 TEST_P(NthMatch, BothVariants) { FOR_BOTH_VARIANTS(expectNthMatch, GetParam()); }
 
 const NthCase kNth[] = {
-    {"First", "a", "banana", 0, "a", 1},
-    {"Second", "a", "banana", 1, "a", 3},
-    {"PastTheLast", "a", "banana", 3, "", -1},
-    {"Negative", "a", "banana", -1, "", -1},
-    {"EmptyMatch", "x*", "ab", 1, "", 1},
-    {"NotCompiled", "(", "banana", 0, "", -1},
+    {"First", "a", "banana", 0, "a", 1},       {"Second", "a", "banana", 1, "a", 3},
+    {"PastTheLast", "a", "banana", 3, "", -1}, {"Negative", "a", "banana", -1, "", -1},
+    {"EmptyMatch", "x*", "ab", 1, "", 1},      {"NotCompiled", "(", "banana", 0, "", -1},
 };
 INSTANTIATE_TEST_SUITE_P(Positions, NthMatch, testing::ValuesIn(kNth), RowName());
 
 // A pattern's own operations run on its own matcher, one after another.
 template <class C>
 void expectInstanceOperations() {
-  PatternPtr<C> pattern = compile<C>("-", NO_FLAGS);
-  EXPECT_EQ(pattern->split(text<C>("a-b"), false, 0), texts<C>({"a", "b"}));
-  EXPECT_EQ(pattern->replace(text<C>("a-b"), text<C>("+")), text<C>("a+b"));
-  EXPECT_EQ(pattern->findAll(text<C>("--")), texts<C>({"-", "-"}));
-  EXPECT_TRUE(pattern->matches(text<C>("-")));
-  EXPECT_FALSE(pattern->matches(text<C>("a-")));
-  EXPECT_EQ(pattern->getPattern(), text<C>("-"));
+    PatternPtr<C> pattern = compile<C>("-", NO_FLAGS);
+    EXPECT_EQ(pattern->split(text<C>("a-b"), false, 0), texts<C>({"a", "b"}));
+    EXPECT_EQ(pattern->replace(text<C>("a-b"), text<C>("+")), text<C>("a+b"));
+    EXPECT_EQ(pattern->findAll(text<C>("--")), texts<C>({"-", "-"}));
+    EXPECT_TRUE(pattern->matches(text<C>("-")));
+    EXPECT_FALSE(pattern->matches(text<C>("a-")));
+    EXPECT_EQ(pattern->getPattern(), text<C>("-"));
 }
-TEST(PatternOperations, InstanceFormsShareOwnMatcher) {
-  FOR_BOTH_VARIANTS(expectInstanceOperations);
-}
+TEST(PatternOperations, InstanceFormsShareOwnMatcher) { FOR_BOTH_VARIANTS(expectInstanceOperations); }
 
 // The matcher expands a replacement against its current match.
 template <class C>
 void expectReplacementExpandedAgainstMatch() {
-  PatternPtr<C> pattern = compile<C>("(\\w+)=(\\w*)", NO_FLAGS);
-  MatcherPtr<C> matcher(pattern->createMatcher(text<C>("key=value")));
-  ASSERT_TRUE(matcher->matches());
-  EXPECT_EQ(matcher->replaceWithGroups(text<C>("\\2:\\1 (\\0) \\3\\\\")),
-            text<C>("value:key (key=value) \\"));
+    PatternPtr<C> pattern = compile<C>("(\\w+)=(\\w*)", NO_FLAGS);
+    MatcherPtr<C> matcher(pattern->createMatcher(text<C>("key=value")));
+    ASSERT_TRUE(matcher->matches());
+    EXPECT_EQ(matcher->replaceWithGroups(text<C>("\\2:\\1 (\\0) \\3\\\\")), text<C>("value:key (key=value) \\"));
 }
-TEST(PatternOperations, ReplacementExpandedAgainstMatch) {
-  FOR_BOTH_VARIANTS(expectReplacementExpandedAgainstMatch);
-}
+TEST(PatternOperations, ReplacementExpandedAgainstMatch) { FOR_BOTH_VARIANTS(expectReplacementExpandedAgainstMatch); }
 
 template <class C>
 void expectClassLevelMatches() {
-  EXPECT_TRUE(PatternT<C>::matches(text<C>("a+"), text<C>("aa"), NO_FLAGS));
-  EXPECT_FALSE(PatternT<C>::matches(text<C>("a+"), text<C>("aab"), NO_FLAGS));
-  std::string report = stderrOf([] {
-    EXPECT_FALSE(PatternT<C>::matches(text<C>("a)"), text<C>("a)"), NO_FLAGS));
-  });
-  EXPECT_FALSE(report.empty());
+    EXPECT_TRUE(PatternT<C>::matches(text<C>("a+"), text<C>("aa"), NO_FLAGS));
+    EXPECT_FALSE(PatternT<C>::matches(text<C>("a+"), text<C>("aab"), NO_FLAGS));
+    std::string report = stderrOf([] { EXPECT_FALSE(PatternT<C>::matches(text<C>("a)"), text<C>("a)"), NO_FLAGS)); });
+    EXPECT_FALSE(report.empty());
 }
 TEST(PatternOperations, ClassLevelMatches) { FOR_BOTH_VARIANTS(expectClassLevelMatches); }
 
 template <class C>
 void expectFlagsKept() {
-  PatternPtr<C> pattern = compile<C>("(?i)a", DOT_ALL | (1u << 10));
-  EXPECT_EQ(pattern->getFlags(), DOT_ALL | (1u << 10));
-  EXPECT_TRUE(pattern->matches(text<C>("A")));
+    PatternPtr<C> pattern = compile<C>("(?i)a", DOT_ALL | (1u << 10));
+    EXPECT_EQ(pattern->getFlags(), DOT_ALL | (1u << 10));
+    EXPECT_TRUE(pattern->matches(text<C>("A")));
 }
 TEST(PatternOperations, FlagsAfterCompileAreTheCallers) { FOR_BOTH_VARIANTS(expectFlagsKept); }
 

@@ -13,17 +13,17 @@ sem_t heldStarted;
 sem_t heldReleased;
 
 struct HeldStart {
-  void* (*start)(void*);
-  void* argument;
+    void* (*start)(void*);
+    void* argument;
 };
 
 void* runWhenReleased(void* argument) {
-  const HeldStart held = *static_cast<HeldStart*>(argument);
-  delete static_cast<HeldStart*>(argument);
-  sem_post(&heldStarted);
-  while (sem_wait(&heldReleased) != 0) {
-  }
-  return held.start(held.argument);
+    const HeldStart held = *static_cast<HeldStart*>(argument);
+    delete static_cast<HeldStart*>(argument);
+    sem_post(&heldStarted);
+    while (sem_wait(&heldReleased) != 0) {
+    }
+    return held.start(held.argument);
 }
 
 }  // namespace
@@ -31,11 +31,11 @@ void* runWhenReleased(void* argument) {
 namespace thread_starts {
 
 void setMode(Mode newMode) {
-  if (newMode == Mode::Hold) {
-    sem_init(&heldStarted, 0, 0);
-    sem_init(&heldReleased, 0, 0);
-  }
-  mode = newMode;
+    if (newMode == Mode::Hold) {
+        sem_init(&heldStarted, 0, 0);
+        sem_init(&heldReleased, 0, 0);
+    }
+    mode = newMode;
 }
 
 int count() { return started; }
@@ -43,8 +43,8 @@ int count() { return started; }
 void resetCount() { started = 0; }
 
 void awaitHeld() {
-  while (sem_wait(&heldStarted) != 0) {
-  }
+    while (sem_wait(&heldStarted) != 0) {
+    }
 }
 
 void releaseHeld() { sem_post(&heldReleased); }
@@ -59,17 +59,17 @@ extern "C" int __real_pthread_create(pthread_t* thread, const pthread_attr_t* at
 
 extern "C" int __wrap_pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
                                      void* argument) {
-  if (mode == thread_starts::Mode::Refuse) return EAGAIN;
-  // Counted before it starts, so that a count the new thread resets is not raised after.
-  ++started;
-  int result;
-  if (mode == thread_starts::Mode::Hold) {
-    HeldStart* held = new HeldStart{start, argument};
-    result = __real_pthread_create(thread, attributes, runWhenReleased, held);
-    if (result != 0) delete held;
-  } else {
-    result = __real_pthread_create(thread, attributes, start, argument);
-  }
-  if (result != 0) --started;
-  return result;
+    if (mode == thread_starts::Mode::Refuse) return EAGAIN;
+    // Counted before it starts, so that a count the new thread resets is not raised after.
+    ++started;
+    int result;
+    if (mode == thread_starts::Mode::Hold) {
+        HeldStart* held = new HeldStart{start, argument};
+        result = __real_pthread_create(thread, attributes, runWhenReleased, held);
+        if (result != 0) delete held;
+    } else {
+        result = __real_pthread_create(thread, attributes, start, argument);
+    }
+    if (result != 0) --started;
+    return result;
 }

@@ -24,38 +24,38 @@ constexpr std::uint64_t UNIX_LINES = Pattern::UNIX_LINES;
 
 // Start and end of one group; {-1, -1} when the group is unset.
 struct Span {
-  int start;
-  int end;
-  bool operator==(const Span& other) const { return start == other.start && end == other.end; }
+    int start;
+    int end;
+    bool operator==(const Span& other) const { return start == other.start && end == other.end; }
 };
 constexpr Span UNSET{-1, -1};
 
 inline std::ostream& operator<<(std::ostream& out, const Span& span) {
-  return out << "[" << span.start << ", " << span.end << ")";
+    return out << "[" << span.start << ", " << span.end << ")";
 }
 
 template <class C>
 std::basic_string<C> text(const std::string& bytes) {
-  std::basic_string<C> out;
-  for (char b : bytes) out += static_cast<C>(static_cast<unsigned char>(b));
-  return out;
+    std::basic_string<C> out;
+    for (char b : bytes) out += static_cast<C>(static_cast<unsigned char>(b));
+    return out;
 }
 
 template <>
 inline std::string text<char>(const std::string& bytes) {
-  return bytes;
+    return bytes;
 }
 
 template <class C>
 std::vector<std::basic_string<C>> texts(const std::vector<std::string>& list) {
-  std::vector<std::basic_string<C>> out;
-  for (const std::string& item : list) out.push_back(text<C>(item));
-  return out;
+    std::vector<std::basic_string<C>> out;
+    for (const std::string& item : list) out.push_back(text<C>(item));
+    return out;
 }
 
 template <class C>
 const char* variantName() {
-  return sizeof(C) == 1 ? "byte variant" : "wide variant";
+    return sizeof(C) == 1 ? "byte variant" : "wide variant";
 }
 
 template <class C>
@@ -65,32 +65,32 @@ using MatcherPtr = std::unique_ptr<MatcherT<C>>;
 
 template <class C>
 PatternPtr<C> compile(const std::string& pattern, std::uint64_t flags) {
-  return PatternPtr<C>(PatternT<C>::compile(text<C>(pattern), flags));
+    return PatternPtr<C>(PatternT<C>::compile(text<C>(pattern), flags));
 }
 
 template <class C>
 Span groupSpan(const MatcherT<C>& matcher, int group) {
-  return {matcher.getStart(group), matcher.getEnd(group)};
+    return {matcher.getStart(group), matcher.getEnd(group)};
 }
 
 // Calls check<char>() and check<wchar_t>() from a test body, each under a
 // trace that names the variant.
-#define FOR_BOTH_VARIANTS(check, ...)              \
-  do {                                             \
-    {                                              \
-      SCOPED_TRACE(variantName<char>());           \
-      check<char>(__VA_ARGS__);                    \
-    }                                              \
-    {                                              \
-      SCOPED_TRACE(variantName<wchar_t>());        \
-      check<wchar_t>(__VA_ARGS__);                 \
-    }                                              \
-  } while (0)
+#define FOR_BOTH_VARIANTS(check, ...)             \
+    do {                                          \
+        {                                         \
+            SCOPED_TRACE(variantName<char>());    \
+            check<char>(__VA_ARGS__);             \
+        }                                         \
+        {                                         \
+            SCOPED_TRACE(variantName<wchar_t>()); \
+            check<wchar_t>(__VA_ARGS__);          \
+        }                                         \
+    } while (0)
 
 // Test names for value-parameterized tables whose rows carry a `name`.
 struct RowName {
-  template <class Row>
-  std::string operator()(const testing::TestParamInfo<Row>& info) const {
-    return info.param.name;
-  }
+    template <class Row>
+    std::string operator()(const testing::TestParamInfo<Row>& info) const {
+        return info.param.name;
+    }
 };

@@ -9,12 +9,12 @@ using namespace std::string_literals;
 namespace {
 
 struct WholeCase {
-  const char* name;
-  std::string pattern;
-  std::uint64_t flags;
-  std::string subject;
-  bool matches;
-  std::vector<Span> groups;
+    const char* name;
+    std::string pattern;
+    std::uint64_t flags;
+    std::string subject;
+    bool matches;
+    std::vector<Span> groups;
 };
 
 // Tables print as their row names in test output.
@@ -22,16 +22,16 @@ void PrintTo(const WholeCase& row, std::ostream* out) { *out << row.name; }
 
 template <class C>
 void expectWholeMatch(const WholeCase& row) {
-  PatternPtr<C> pattern = compile<C>(row.pattern, row.flags);
-  ASSERT_NE(pattern, nullptr) << "pattern does not compile: " << row.pattern;
-  MatcherPtr<C> matcher(pattern->createMatcher(text<C>(row.subject)));
-  EXPECT_EQ(matcher->matches(), row.matches);
-  if (row.matches) {
-    EXPECT_EQ(groupSpan(*matcher, 0), (Span{0, static_cast<int>(row.subject.size())}));
-  }
-  for (std::size_t i = 0; i < row.groups.size(); ++i) {
-    EXPECT_EQ(groupSpan(*matcher, static_cast<int>(i) + 1), row.groups[i]) << "group " << i + 1;
-  }
+    PatternPtr<C> pattern = compile<C>(row.pattern, row.flags);
+    ASSERT_NE(pattern, nullptr) << "pattern does not compile: " << row.pattern;
+    MatcherPtr<C> matcher(pattern->createMatcher(text<C>(row.subject)));
+    EXPECT_EQ(matcher->matches(), row.matches);
+    if (row.matches) {
+        EXPECT_EQ(groupSpan(*matcher, 0), (Span{0, static_cast<int>(row.subject.size())}));
+    }
+    for (std::size_t i = 0; i < row.groups.size(); ++i) {
+        EXPECT_EQ(groupSpan(*matcher, static_cast<int>(i) + 1), row.groups[i]) << "group " << i + 1;
+    }
 }
 
 class WholeMatch : public testing::TestWithParam<WholeCase> {};
@@ -60,8 +60,7 @@ const WholeCase kSequencesAndAlternation[] = {
     {"NegativeLookAheadRejects", "(?!a).", NO_FLAGS, "a", false, {}},
     {"NegativeLookAheadAccepts", "(?!a).", NO_FLAGS, "b", true, {}},
 };
-INSTANTIATE_TEST_SUITE_P(Sequences, WholeMatch, testing::ValuesIn(kSequencesAndAlternation),
-                         RowName());
+INSTANTIATE_TEST_SUITE_P(Sequences, WholeMatch, testing::ValuesIn(kSequencesAndAlternation), RowName());
 
 // Capturing groups take 1, 2, ... by their opening parentheses; nothing else
 // takes a number, and a failed path leaves no group behind.
@@ -84,13 +83,23 @@ const WholeCase kGroupNumbering[] = {
     {"NestedLookAheadCaptureRestored", "(?=(a)(?=(b)))x|ab", NO_FLAGS, "ab", true, {UNSET, UNSET}},
     // Ten groups in one body, given back to what the first iteration left
     // when the second one fails after its body succeeded.
-    {"ManyLookAheadCapturesRestored", "(?:(?=(.)(.)(.)(.)(.)(?:(.)(.)(.)(.)(.)))..........)*klmnopqrs!",
-     NO_FLAGS, "abcdefghijklmnopqrs!", true,
+    {"ManyLookAheadCapturesRestored",
+     "(?:(?=(.)(.)(.)(.)(.)(?:(.)(.)(.)(.)(.)))..........)*klmnopqrs!",
+     NO_FLAGS,
+     "abcdefghijklmnopqrs!",
+     true,
      {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 9}, {9, 10}}},
-    {"ManyAtomicCapturesRestored", "(?:(?>(.)(.)(.)(.)(.)(?:(.)(.)(.)(.)(.))))*klmnopqrs!", NO_FLAGS,
-     "abcdefghijklmnopqrs!", true,
+    {"ManyAtomicCapturesRestored",
+     "(?:(?>(.)(.)(.)(.)(.)(?:(.)(.)(.)(.)(.))))*klmnopqrs!",
+     NO_FLAGS,
+     "abcdefghijklmnopqrs!",
+     true,
      {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 9}, {9, 10}}},
-    {"TenGroupsThenReference", "(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)\\10", NO_FLAGS, "abcdefghijj", true,
+    {"TenGroupsThenReference",
+     "(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)\\10",
+     NO_FLAGS,
+     "abcdefghijj",
+     true,
      {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 9}, {9, 10}}},
 };
 INSTANTIATE_TEST_SUITE_P(Groups, WholeMatch, testing::ValuesIn(kGroupNumbering), RowName());
@@ -378,12 +387,9 @@ const WholeCase kBackReferences[] = {
     {"ReferenceCountedTooFew", "(a)\\1{2}", NO_FLAGS, "aa", false, {}},
     {"ReferenceBoundedAbove", "(a)\\1{0,1}", NO_FLAGS, "aaa", false, {}},
     {"ThirdDigitOnlyBelowGroupCount", "(a)(b)\\123", NO_FLAGS, "ab3", true, {}},
-    {"ThirdDigitWhileBelowGroupCount", "(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)(l)\\123", NO_FLAGS,
-     "abcdefghijkl", true, {}},
-    {"ThirdDigitNotAtGroupCount", "(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)(l)\\133", NO_FLAGS,
-     "abcdefghijkl3", true, {}},
+    {"ThirdDigitWhileBelowGroupCount", "(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)(l)\\123", NO_FLAGS, "abcdefghijkl", true, {}},
+    {"ThirdDigitNotAtGroupCount", "(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)(l)\\133", NO_FLAGS, "abcdefghijkl3", true, {}},
 };
-INSTANTIATE_TEST_SUITE_P(BackReferences, WholeMatch, testing::ValuesIn(kBackReferences),
-                         RowName());
+INSTANTIATE_TEST_SUITE_P(BackReferences, WholeMatch, testing::ValuesIn(kBackReferences), RowName());
 
 }  // namespace

@@ -35,9 +35,9 @@ Outcome RunCommandLine(const std::string& line) {
 // script run by bash in a private mount namespace, made with unshare's
 // further OPTIONS; $sandbox and $scratch are set for it.
 Outcome RunUnshared(const std::string& options, const std::string& scratch, const std::string& script) {
-    return RunCommandLine("bash " + ShellQuote(FCHBA_PRIVATE_MOUNTS) + " " + options + " -- env sandbox=" +
-                          ShellQuote(FCHBA_SANDBOX) + " scratch=" + ShellQuote(scratch) + " bash -c " +
-                          ShellQuote(script));
+    return RunCommandLine("bash " + ShellQuote(FCHBA_PRIVATE_MOUNTS) + " " + options +
+                          " -- env sandbox=" + ShellQuote(FCHBA_SANDBOX) + " scratch=" + ShellQuote(scratch) +
+                          " bash -c " + ShellQuote(script));
 }
 
 // The inner stage started from a shell of the namespace that is to stay
@@ -59,8 +59,9 @@ TEST(SandboxGuard, InnerStageGivenByHandRefusesToRun) {
         SandboxCase sandbox(route.label);
         sandbox.MakeDir("scratch");
         const Outcome o = RunUnshared(route.options, sandbox.SetupPath("scratch"),
-                                      route.start + "; echo \"status $?\"; "
-                                                    "findmnt -n -M \"$scratch\" >/dev/null && echo mounted; true");
+                                      route.start +
+                                          "; echo \"status $?\"; "
+                                          "findmnt -n -M \"$scratch\" >/dev/null && echo mounted; true");
         EXPECT_NE(o.output.find("sandbox: refusing"), std::string::npos) << route.label << ": " << o.output;
         EXPECT_NE(o.output.find("status 99\n"), std::string::npos) << route.label << ": " << o.output;
         EXPECT_EQ(o.output.find("mounted"), std::string::npos) << route.label << ": it mounted";
@@ -106,17 +107,21 @@ TEST(SandboxLayers, HideTheMachinesOwnFilesAndLeaveThemAsTheyWere) {
     const std::string look =
         "for f in /etc/hba.conf /usr/lib/libqlsdm.so /lib/cim/libemsdm.so /var/orbil/Component.log; do "
         "[ -e \"$f\" ] && echo \"seen $f: $(cat \"$f\")\"; done; true";
-    const Outcome o = RunOnMachine(
-        sandbox,
-        "mkdir -p \"$scratch/etc\" \"$scratch/usr/lib/cim\" \"$scratch/var/orbil\" && "
-        "for f in etc/hba.conf usr/lib/libqlsdm.so usr/lib/cim/libemsdm.so var/orbil/Component.log; do "
-        "echo machine > \"$scratch/$f\"; done && lay etc && lay usr/lib && lay var || exit 1\n"
-        "echo '-- bare'; bash \"$sandbox\" -- sh -c " + ShellQuote(look) + "\n"
-        "echo '-- no log folder'; bash \"$sandbox\" --no-orbil -- "
-        "sh -c '[ -e /var/orbil ] && echo seen /var/orbil; mkdir /var/orbil && echo made'\n"
-        "echo '-- setup'; bash \"$sandbox\" --setup " + ShellQuote(sandbox.SetupPath("")) + " -- sh -c " +
-        ShellQuote(look) + "\n"
-        "echo '-- machine'; " + look);
+    const Outcome o =
+        RunOnMachine(sandbox,
+                     "mkdir -p \"$scratch/etc\" \"$scratch/usr/lib/cim\" \"$scratch/var/orbil\" && "
+                     "for f in etc/hba.conf usr/lib/libqlsdm.so usr/lib/cim/libemsdm.so var/orbil/Component.log; do "
+                     "echo machine > \"$scratch/$f\"; done && lay etc && lay usr/lib && lay var || exit 1\n"
+                     "echo '-- bare'; bash \"$sandbox\" -- sh -c " +
+                         ShellQuote(look) +
+                         "\n"
+                         "echo '-- no log folder'; bash \"$sandbox\" --no-orbil -- "
+                         "sh -c '[ -e /var/orbil ] && echo seen /var/orbil; mkdir /var/orbil && echo made'\n"
+                         "echo '-- setup'; bash \"$sandbox\" --setup " +
+                         ShellQuote(sandbox.SetupPath("")) + " -- sh -c " + ShellQuote(look) +
+                         "\n"
+                         "echo '-- machine'; " +
+                         look);
     EXPECT_EQ(o.output,
               "-- bare\n"
               "-- no log folder\n"
@@ -185,12 +190,12 @@ TEST(SandboxedTests, ListEverywhereAndRunWhereANamespaceCanBeMade) {
     // No library is preloaded: fakeroot's would answer unshare with ids that
     // cannot be mapped.
     for (const auto& place : places) {
-        const std::string output = RunCommandLine("env -u FCHBA_IN_SANDBOX -u LD_PRELOAD unshare --user " +
-                                                  std::string(place.place) + " bash -c " + ShellQuote(run) + " " +
-                                                  ShellQuote(FCHBA_SANDBOXED_TESTS))
-                                       .output;
-        ASSERT_NE(output.find("listed "), std::string::npos) << place.label << ": the place could not be made: "
-                                                             << output;
+        const std::string output =
+            RunCommandLine("env -u FCHBA_IN_SANDBOX -u LD_PRELOAD unshare --user " + std::string(place.place) +
+                           " bash -c " + ShellQuote(run) + " " + ShellQuote(FCHBA_SANDBOXED_TESTS))
+                .output;
+        ASSERT_NE(output.find("listed "), std::string::npos)
+            << place.label << ": the place could not be made: " << output;
         EXPECT_NE(output.find("listed 0\n"), std::string::npos) << place.label << ": " << output;
         EXPECT_NE(output.find(place.reason), std::string::npos) << place.label << ": " << output;
         EXPECT_NE(output.find(place.ran), std::string::npos) << place.label << ": " << output;

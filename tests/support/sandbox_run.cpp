@@ -29,9 +29,7 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
-static void RunOrFail(const std::string& command) {
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
+static void RunOrFail(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
 
 static std::string CurrentTestName() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

@@ -7,12 +7,12 @@
 #include <vector>
 
 struct SandboxResult {
-    bool ran = false;      // false: the sandbox itself could not be made
-    int status = -1;       // the command's exit status
-    std::string out;       // standard output
-    std::string err;       // standard error, the sandbox's own reasons included
-    std::string log;       // /var/orbil/Component.log afterwards ("" when absent)
-    std::string resultDir; // holds work/ and var-orbil/ as the command left them
+    bool ran = false;       // false: the sandbox itself could not be made
+    int status = -1;        // the command's exit status
+    std::string out;        // standard output
+    std::string err;        // standard error, the sandbox's own reasons included
+    std::string log;        // /var/orbil/Component.log afterwards ("" when absent)
+    std::string resultDir;  // holds work/ and var-orbil/ as the command left them
 
     // A file of the working directory as the command left it; "" when absent.
     std::string WorkFile(const std::string& name) const;
