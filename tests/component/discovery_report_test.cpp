@@ -221,13 +221,6 @@ TEST(DiscoveryReport, ControlBytesBecomeVisibleStandIns) {
     xmlFreeDoc(parsed);
 }
 
-struct SweepMode {
-    const char* name;
-    XmlAllocationFailure::Mode mode;
-};
-
-void PrintTo(const SweepMode& m, std::ostream* os) { *os << m.name; }
-
 class ReportMemoryTest : public ::testing::TestWithParam<SweepMode> {};
 
 bool Exists(const char* path) {
@@ -279,9 +272,7 @@ TEST_P(ReportMemoryTest, ReportIsWholeOrRunsOutOfMemory) {
     EXPECT_GT(ranOut, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sweeps, ReportMemoryTest,
-                         ::testing::Values(SweepMode{"only_the_nth", XmlAllocationFailure::OnlyThe},
-                                           SweepMode{"from_the_nth_on", XmlAllocationFailure::FromThe}),
+INSTANTIATE_TEST_SUITE_P(Sweeps, ReportMemoryTest, ::testing::ValuesIn(kSweepModes),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // libxml2 keeps its last error until something clears it: one left from

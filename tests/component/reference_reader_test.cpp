@@ -309,13 +309,6 @@ const char kEveryPart[] =
     "    <device><device_id value=\"10df.fe00.10df.fe00\"/><model value=\"LPe &amp; \xC3\xA9\"/></device>\n"
     "  </devices>\n</taverin_fchba_reference>\n";
 
-struct SweepMode {
-    const char* name;
-    XmlAllocationFailure::Mode mode;
-};
-
-void PrintTo(const SweepMode& m, std::ostream* os) { *os << m.name; }
-
 class CatalogueMemoryTest : public ::testing::TestWithParam<SweepMode> {};
 
 // Memory running out at any of libxml2's allocations while the catalogue is
@@ -359,9 +352,7 @@ TEST_P(CatalogueMemoryTest, ReadIsWholeOrRunsOutOfMemory) {
     EXPECT_GT(ranOut, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sweeps, CatalogueMemoryTest,
-                         ::testing::Values(SweepMode{"only_the_nth", XmlAllocationFailure::OnlyThe},
-                                           SweepMode{"from_the_nth_on", XmlAllocationFailure::FromThe}),
+INSTANTIATE_TEST_SUITE_P(Sweeps, CatalogueMemoryTest, ::testing::ValuesIn(kSweepModes),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // libxml2 keeps its last error until something clears it: one left from

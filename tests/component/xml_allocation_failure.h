@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 
 class XmlAllocationFailure {
 public:
@@ -45,3 +46,14 @@ private:
     xmlReallocFunc realloc_;
     xmlStrdupFunc strdup_;
 };
+
+// The two ways of a sweep over libxml2's allocations, as rows of a test.
+struct SweepMode {
+    const char* name;
+    XmlAllocationFailure::Mode mode;
+};
+
+inline void PrintTo(const SweepMode& m, std::ostream* os) { *os << m.name; }
+
+inline const SweepMode kSweepModes[] = {{"only_the_nth", XmlAllocationFailure::OnlyThe},
+                                        {"from_the_nth_on", XmlAllocationFailure::FromThe}};
