@@ -43,9 +43,10 @@ int main(int argc, char* argv[]) {
         return RunComponent(argc, argv);
     } catch (const std::bad_alloc&) {
         // A run that ran out of memory could not be made: it fails with a
-        // status the update manager knows, not the abort's 134. What standard output
-        // holds goes out before the reason, in the order the run wrote them;
-        // the log the update manager collects gets the reason too.
+        // status the update manager knows, not the abort's 134. What
+        // standard output holds goes out before the reason, in the order the
+        // run wrote them; the log the update manager collects gets the
+        // reason too.
         static const char kReason[] = "ERROR! : Memory ran out; the run could not be made.\n";
         std::cout.flush();
         std::fputs(kReason, stderr);

@@ -68,10 +68,7 @@ bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-std::string WithoutLogComplaints(std::string out) {
-    for (size_t at; (at = out.find(kLogComplaint)) != std::string::npos;) out.erase(at, std::strlen(kLogComplaint));
-    return out;
-}
+std::string WithoutLogComplaints(const std::string& out) { return WithoutEvery(out, kLogComplaint); }
 
 enum class Outcome {
     Whole,             // as the run with no refusal

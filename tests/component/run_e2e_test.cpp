@@ -197,9 +197,7 @@ TEST(RunE2eLog, FlashOnAFullDiskSaysWhatTheLogLost) {
     ASSERT_TRUE(r.ran) << r.err;
     EXPECT_EQ(r.status, 1);
     const std::string kError = "ERROR : Unable to write to log file\n";
-    std::string console = r.out;
-    for (size_t at; (at = console.find(kError)) != std::string::npos;) console.erase(at, kError.size());
-    EXPECT_EQ(console, kStart + FlashTail(kEngine, 0, 1));
+    EXPECT_EQ(WithoutEvery(r.out, kError), kStart + FlashTail(kEngine, 0, 1));
     EXPECT_EQ(r.out.substr(r.out.size() - std::min(r.out.size(), kError.size() + 2)), "]\n" + kError);
     EXPECT_EQ(r.log, "");
 }

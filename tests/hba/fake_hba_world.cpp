@@ -61,6 +61,11 @@ int CountOf(const std::string& text, const std::string& needle) {
     return n;
 }
 
+std::string WithoutEvery(std::string text, const std::string& needle) {
+    for (size_t at; (at = text.find(needle)) != std::string::npos;) text.erase(at, needle.size());
+    return text;
+}
+
 void LayDemoMachine(const SandboxCase& sandbox) {
     const std::string setup = sandbox.SetupPath("");
     Run("cp -a " + ShellQuote(std::string(FCHBA_FIXTURES) + "/demo/.") + " " + ShellQuote(setup));

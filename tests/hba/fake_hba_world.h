@@ -39,3 +39,5 @@ void LayDemoMachine(const SandboxCase& sandbox);
 
 // Occurrences of needle in text.
 int CountOf(const std::string& text, const std::string& needle);
+// Text with every occurrence of needle taken out.
+std::string WithoutEvery(std::string text, const std::string& needle);
