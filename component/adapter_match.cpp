@@ -1,6 +1,8 @@
 #include <strings.h>
 
 #include <cwchar>
+#include <string>
+#include <vector>
 
 #include "base_cmp.h"
 #include "text_conversion.h"

@@ -1,5 +1,9 @@
 #include "device_list.h"
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "base_cmp.h"
 #include "text_conversion.h"
 #include "version_compare.h"

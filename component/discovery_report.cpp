@@ -3,11 +3,14 @@
 // wide values are narrowed to their low bytes, which gives catalogue text
 // back byte for byte.
 #include <libxml/tree.h>
+#include <libxml/xmlerror.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "base_cmp.h"
 #include "text_conversion.h"

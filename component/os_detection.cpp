@@ -1,5 +1,7 @@
 #include <sys/stat.h>
 
+#include <string>
+
 #include "base_cmp.h"
 #include "pattern.h"
 #include "shell_command.h"

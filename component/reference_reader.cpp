@@ -1,8 +1,10 @@
 // Reads reference.xml through libxml2's public node fields. The walk tests
 // node names only, never types; what it does with document-level names,
 // several devices lists and CDATA-first children is part of the format.
+#include <libxml/entities.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlerror.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <new>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "records.h"
 #include "text_conversion.h"

@@ -1,3 +1,6 @@
+#include <string>
+#include <vector>
+
 #include "base_cmp.h"
 #include "exit_status.h"
 

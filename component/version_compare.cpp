@@ -1,6 +1,8 @@
 #include "version_compare.h"
 
+#include <algorithm>
 #include <cwchar>
+#include <string>
 
 #include "base_cmp.h"
 #include "pattern.h"

@@ -1,5 +1,6 @@
 #include "fchba_discovery.h"
 
+#include <cstdint>
 #include <cstdio>
 
 #include "fchba_mra.h"

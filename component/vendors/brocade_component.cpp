@@ -1,6 +1,8 @@
 #include "brocade_component.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "exit_status.h"
 #include "flash_engine.h"

@@ -3,6 +3,8 @@
 // to a dotted quad. Flashed by "./bcu" once for all adapters.
 #pragma once
 
+#include <string>
+
 #include "base_cmp.h"
 
 namespace BrocadeComp {

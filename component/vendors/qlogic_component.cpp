@@ -1,5 +1,8 @@
 #include "qlogic_component.h"
 
+#include <string>
+#include <vector>
+
 #include "exit_status.h"
 #include "flash_engine.h"
 

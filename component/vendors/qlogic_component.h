@@ -3,6 +3,8 @@
 // by "./zorvqlafwupdate" once for all adapters. The variant main builds.
 #pragma once
 
+#include <string>
+
 #include "base_cmp.h"
 
 namespace QLogicComp {
