@@ -3,10 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "shell_command.h"
 #include "text_conversion.h"
@@ -22,18 +23,35 @@ CCmpLog::CCmpLog() : path(kLogPath), quiet(false) {
 
 void CCmpLog::SetQuiet(bool q) { quiet = q; }
 
-CCmpLog& CCmpLog::operator<<(const std::string& text) {
+static bool WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t written = write(fd, text.data(), text.size());
+        if (written <= 0) return false;
+        text.remove_prefix(static_cast<size_t>(written));
+    }
+    return true;
+}
+
+// Appends text to the file, creating it; false when it did not all arrive.
+// On a full disk the open succeeds and the message is lost at the write.
+static bool AppendToFile(const char* file, std::string_view text) {
+    const int fd = open(file, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    const bool written = WriteAll(fd, text);
+    return close(fd) == 0 && written;
+}
+
+CCmpLog& CCmpLog::operator<<(std::string_view text) {
     if (!quiet) std::cout << text;
-    std::ofstream file(path, std::ios::app);
-    file << text;
-    // On a full disk the open succeeds and the message is lost at the write
-    // or the close: that is said as a file that cannot be opened is.
-    file.close();
-    if (!file) std::cout << "ERROR : Unable to write to log file" << std::endl;
+    if (!AppendToFile(path.c_str(), text)) std::cout << "ERROR : Unable to write to log file" << std::endl;
     return *this;
 }
 
-CCmpLog& CCmpLog::operator<<(int value) { return *this << std::to_string(value); }
+CCmpLog& CCmpLog::operator<<(int value) {
+    char digits[16];  // the longest int is "-2147483648"
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+    return *this << std::string_view(digits, static_cast<size_t>(end.ptr - digits));
+}
 
 // Wide messages are narrowed by the system's low-byte rule and logged as
 // narrow text: a wide write to a byte-oriented standard output would be lost.
@@ -52,20 +70,7 @@ static bool EndsMidLine(const char* file) {
     return last != '\n';
 }
 
-static void WriteAll(int fd, const char* text, size_t length) {
-    while (length > 0) {
-        const ssize_t written = write(fd, text, length);
-        if (written <= 0) return;
-        text += written;
-        length -= static_cast<size_t>(written);
-    }
-}
-
 void CCmpLog::AppendOwnLine(const char* line) {
-    const bool midLine = EndsMidLine(kLogPath);
-    const int fd = open(kLogPath, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return;
-    if (midLine) WriteAll(fd, "\n", 1);
-    WriteAll(fd, line, std::strlen(line));
-    close(fd);
+    if (EndsMidLine(kLogPath)) AppendToFile(kLogPath, "\n");
+    AppendToFile(kLogPath, line);
 }

@@ -3,10 +3,13 @@
 // which is opened and closed per message so that no file is held open while
 // a flash engine writes to the same file. Nothing is added to a message; one
 // that does not reach the file is followed on standard output, quiet or not,
-// by a line that says so.
+// by a line that says so. Logging a text or a number allocates nothing, so
+// memory that runs out can neither cost such a message nor end a run whose
+// work is done.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 class CCmpLog {
 public:
@@ -16,7 +19,7 @@ public:
     // Silences the console echo only; the file still receives everything.
     void SetQuiet(bool quiet);
 
-    CCmpLog& operator<<(const std::string& text);
+    CCmpLog& operator<<(std::string_view text);
     CCmpLog& operator<<(int value);
     CCmpLog& operator<<(const std::wstring& text);
 

@@ -1,11 +1,12 @@
-// Whole runs of the executable on the demo machine in which memory runs out
-// inside libxml2: an allocator preloaded into the executable refuses the
-// n-th of libxml2's allocations, for every n of the run, either that one
-// alone or every allocation from it on, whoever makes it. Whatever n is, the
-// run does its work whole or ends as memory running out does, with 7 and the
-// reason on standard error and in the log; it never goes on with a catalogue
-// or a report in part, and never leaves a report behind that it did not
-// finish.
+// Whole runs of the executable on the demo machine in which memory runs out:
+// an allocator preloaded into the executable refuses the n-th allocation,
+// for every n of the run, either that one alone or every allocation from it
+// on, whoever makes it. Counting libxml2's allocations only, whatever n is,
+// the run does its work whole or ends as memory running out does, with 7
+// and the reason on standard error and in the log; it never goes on with a
+// catalogue or a report in part, and never leaves a report behind that it
+// did not finish. Counting every allocation, a run whose work was done ends
+// with the status of that work.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -19,20 +20,17 @@
 namespace {
 
 const char kReason[] = "ERROR! : Memory ran out; the run could not be made.\n";
-// The log's own word for a message it could not write, on standard output:
-// with memory gone for good, the log cannot open its file either.
-const char kLogComplaint[] = "ERROR : Unable to write to log file\n";
 const char kLoading[] = "---------------------------------------------------\nLoading references...";
 const char kGenerating[] = "Generating self-discovery XML...";
 
-// Runs the executable once with no refusal (n 0), counting libxml2's
-// allocations, then once for each of them, keeping each run's streams, log,
-// status and report under sweep/. The allocator is preloaded from the
+// Runs the executable once with no refusal (n 0), counting the allocations
+// (libxml2's alone where FCHBA_FAIL_CALLER says so), then once for each of
+// them, keeping each run's streams, log, status and report under sweep/. The allocator is preloaded from the
 // sandbox's working directory: LD_PRELOAD cannot name a path with blanks.
 const char kSweep[] = R"sh(set -u
 exe=$1; shift
 cp "$1" failing_allocator.so && shift || exit
-export FCHBA_FAIL_PROGRAM=$(basename "$exe") FCHBA_FAIL_CALLER=libxml2
+export FCHBA_FAIL_PROGRAM=$(basename "$exe")
 mkdir sweep
 run() {
     rm -f report.xml && : > /var/orbil/Component.log
@@ -68,8 +66,6 @@ bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-std::string WithoutLogComplaints(const std::string& out) { return WithoutEvery(out, kLogComplaint); }
-
 enum class Outcome {
     Whole,             // as the run with no refusal
     RanOut,            // 7 and the reason, nothing left half done
@@ -79,19 +75,13 @@ enum class Outcome {
 };
 
 // What the run did, judged against the run with no refusal. The log holds
-// the console's messages, or, where the log said it could not write, the
-// first of them.
+// what the console held: it needs no memory to write it.
 Outcome Judge(const RunResult& run, const RunResult& normal) {
-    const std::string out = WithoutLogComplaints(run.out);
-    const bool logged = out == run.out;
-    const auto logIs = [&](const std::string& console) {
-        return logged ? run.log == console : StartsWith(console, run.log);
-    };
-    if (run.status == normal.status && out == normal.out && logIs(normal.log) && run.reported == normal.reported &&
-        run.report == normal.report)
+    if (run.status == normal.status && run.out == normal.out && run.log == normal.log &&
+        run.reported == normal.reported && run.report == normal.report)
         return Outcome::Whole;
     if (run.reported || run.status != 7) return Outcome::Unexpected;
-    if (EndsWith(run.err, kReason) && StartsWith(normal.out, out) && EndsWith(run.log, kReason)) {
+    if (EndsWith(run.err, kReason) && StartsWith(normal.out, run.out) && EndsWith(run.log, kReason)) {
         // The reason stands on a line of its own after what was logged.
         const std::string before = run.log.substr(0, run.log.size() - std::strlen(kReason));
         const bool ownLine = before.empty() || before.back() == '\n';
@@ -99,11 +89,12 @@ Outcome Judge(const RunResult& run, const RunResult& normal) {
             StartsWith(normal.log, before) || StartsWith(normal.log, before.substr(0, before.size() - 1));
         return ownLine && prefix ? Outcome::RanOut : Outcome::Unexpected;
     }
-    if (out == std::string(kLoading) + "FAILED!\n" && logIs(out)) return Outcome::CatalogueRefused;
+    const std::string refused = std::string(kLoading) + "FAILED!\n";
+    if (run.out == refused && run.log == refused) return Outcome::CatalogueRefused;
     const size_t generating = normal.out.find(kGenerating);
     if (generating != std::string::npos) {
         const std::string failed = normal.out.substr(0, generating) + kGenerating + "FAILED!\ndone.\n";
-        if (out == failed && logIs(failed)) return Outcome::NoDocument;
+        if (run.out == failed && run.log == failed) return Outcome::NoDocument;
     }
     return Outcome::Unexpected;
 }
@@ -111,32 +102,42 @@ Outcome Judge(const RunResult& run, const RunResult& normal) {
 struct SweepCase {
     const char* name;
     std::vector<std::string> words;
-    bool onward;  // every allocation fails from the n-th of libxml2's on
+    bool onward;         // every allocation fails from the n-th on
+    const char* caller;  // only the allocations made from here count; null: every one
 };
 
 void PrintTo(const SweepCase& c, std::ostream* os) { *os << c.name; }
 
-const SweepCase kSweeps[] = {
-    {"report_one_refusal", {"/d", "report.xml"}, false},
-    {"report_memory_gone", {"/d", "report.xml"}, true},
-    {"flash_one_refusal", {}, false},
-    {"flash_memory_gone", {}, true},
+// The sandbox in which the sweep of c ran, with one run for each counted
+// allocation.
+SandboxResult Sweep(const SweepCase& c) {
+    SandboxCase box;
+    LayDemoMachine(box);
+    box.Write("work/sweep.sh", kSweep);
+    std::string command = "FCHBA_FAIL_ONWARD=" + std::string(c.onward ? "1" : "0") + " ";
+    if (c.caller) command += "FCHBA_FAIL_CALLER=" + ShellQuote(c.caller) + " ";
+    command += "bash sweep.sh " + ShellQuote(FCHBA_COMPONENT_EXE) + " " + ShellQuote(FCHBA_FAILING_ALLOCATOR);
+    for (const std::string& word : c.words) command += " " + ShellQuote(word);
+    return box.RunShell(command);
+}
+
+const char kNoPreload[] =
+    "AddressSanitizer's runtime must come first among the executable's libraries, so no allocator can be "
+    "preloaded before it; the plain build runs this";
+
+const SweepCase kLibxmlSweeps[] = {
+    {"report_one_refusal", {"/d", "report.xml"}, false, "libxml2"},
+    {"report_memory_gone", {"/d", "report.xml"}, true, "libxml2"},
+    {"flash_one_refusal", {}, false, "libxml2"},
+    {"flash_memory_gone", {}, true, "libxml2"},
 };
 
 class MemoryE2e : public ::testing::TestWithParam<SweepCase> {};
 
 TEST_P(MemoryE2e, RunIsWholeOrEndsAsMemoryRunningOut) {
-    if (kAddressSanitizerBuild)
-        GTEST_SKIP() << "AddressSanitizer's runtime must come first among the executable's libraries, so no "
-                        "allocator can be preloaded before it; the plain build runs this";
+    if (kAddressSanitizerBuild) GTEST_SKIP() << kNoPreload;
     const SweepCase& c = GetParam();
-    SandboxCase box;
-    LayDemoMachine(box);
-    box.Write("work/sweep.sh", kSweep);
-    std::string command = "FCHBA_FAIL_ONWARD=" + std::string(c.onward ? "1" : "0") + " bash sweep.sh " +
-                          ShellQuote(FCHBA_COMPONENT_EXE) + " " + ShellQuote(FCHBA_FAILING_ALLOCATOR);
-    for (const std::string& word : c.words) command += " " + ShellQuote(word);
-    const SandboxResult r = box.RunShell(command);
+    const SandboxResult r = Sweep(c);
     ASSERT_TRUE(r.ran) << r.err;
     ASSERT_EQ(r.status, 0) << r.err;
 
@@ -156,9 +157,8 @@ TEST_P(MemoryE2e, RunIsWholeOrEndsAsMemoryRunningOut) {
         EXPECT_FALSE(c.onward && outcome == Outcome::CatalogueRefused)
             << "allocation " << n << ": memory gone for good is not a catalogue refused";
         if (outcome != Outcome::RanOut) continue;
-        const std::string out = WithoutLogComplaints(run.out);
-        ranOutReading += EndsWith(out, kLoading);
-        ranOutReporting += EndsWith(out, kGenerating);
+        ranOutReading += EndsWith(run.out, kLoading);
+        ranOutReporting += EndsWith(run.out, kGenerating);
     }
     EXPECT_GT(ranOutReading, 0);
     if (!c.words.empty()) {
@@ -166,7 +166,56 @@ TEST_P(MemoryE2e, RunIsWholeOrEndsAsMemoryRunningOut) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sweeps, MemoryE2e, ::testing::ValuesIn(kSweeps),
+INSTANTIATE_TEST_SUITE_P(Sweeps, MemoryE2e, ::testing::ValuesIn(kLibxmlSweeps),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+const SweepCase kWholeRunSweeps[] = {
+    {"report_one_refusal", {"/d", "report.xml"}, false, nullptr},
+    {"report_memory_gone", {"/d", "report.xml"}, true, nullptr},
+    {"flash_one_refusal", {}, false, nullptr},
+    {"flash_memory_gone", {}, true, nullptr},
+};
+
+// What the demo's engine writes into the log, through the shell, when it has
+// run; it always ends with 0.
+const char kEngineRan[] = "zorvqlafwupdate (simulated)";
+
+class WorkDoneE2e : public ::testing::TestWithParam<SweepCase> {};
+
+// Memory that runs out once the work is done, while the run says so, does not
+// undo it: an update manager would retry a flash that succeeded, or take a
+// whole report for none.
+TEST_P(WorkDoneE2e, EndsWithTheStatusOfTheWorkDone) {
+    if (kAddressSanitizerBuild) GTEST_SKIP() << kNoPreload;
+    const SweepCase& c = GetParam();
+    const SandboxResult r = Sweep(c);
+    ASSERT_TRUE(r.ran) << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
+
+    const RunResult normal = RunOf(r, 0);
+    const bool flash = c.words.empty();
+    ASSERT_EQ(normal.status, flash ? 1 : 3) << normal.out << normal.err;
+    ASSERT_EQ(flash, normal.log.find(kEngineRan) != std::string::npos) << normal.log;
+    const long calls = std::atol(r.WorkFile("sweep/calls").c_str());
+    ASSERT_GT(calls, 0) << "no allocation was seen";
+    int done = 0;
+    for (long n = 1; n <= calls; ++n) {
+        const RunResult run = RunOf(r, n);
+        const bool workDone =
+            flash ? run.log.find(kEngineRan) != std::string::npos : run.reported && run.report == normal.report;
+        if (!workDone) continue;
+        ++done;
+        EXPECT_EQ(run.status, normal.status) << "allocation " << n << "\n--- stdout\n"
+                                             << run.out << "--- stderr\n"
+                                             << run.err << "--- log\n"
+                                             << run.log;
+    }
+    if (!c.onward) {
+        EXPECT_GT(done, 0) << "no refusal left the work done";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sweeps, WorkDoneE2e, ::testing::ValuesIn(kWholeRunSweeps),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
