@@ -101,10 +101,9 @@ bool BuildReport(xmlDoc* doc, const CDiscovery& discovery) {
     return !XmlRanOutOfMemory();
 }
 
-// What a format cut short by memory left in a regular file is no report:
-// the file is emptied and, where the path names it itself, removed. A link
-// at the path stays where its owner put it, and a device or a FIFO is left
-// alone.
+// What a save cut short left in a regular file is no report: the file is
+// emptied and, where the path names it itself, removed. A link at the path
+// stays where its owner put it, and a device or a FIFO is left alone.
 void DiscardCutShortReport(FILE* file, const std::string& path) {
     struct stat opened, named;
     const int fd = fileno(file);
@@ -118,7 +117,8 @@ void DiscardCutShortReport(FILE* file, const std::string& path) {
 // that failed while every write to the file went through failed inside
 // libxml2, which happens only when memory runs out (what libxml2 reports
 // last may be the flush it could then not make): the run then ends as any
-// run that ran out of memory does.
+// run that ran out of memory does. One that a full disk cut short is a
+// report that could not be saved.
 bool SaveIndented(xmlDoc* doc, const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
@@ -127,7 +127,7 @@ bool SaveIndented(xmlDoc* doc, const std::string& path) {
     }
     const bool written = xmlDocFormatDump(file, doc, 1) >= 0;
     const bool ranOut = !written && !std::ferror(file);
-    if (ranOut) DiscardCutShortReport(file, path);
+    if (!written) DiscardCutShortReport(file, path);
     const bool closed = std::fclose(file) == 0;
     if (ranOut) throw std::bad_alloc();
     return written && closed;

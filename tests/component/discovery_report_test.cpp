@@ -160,6 +160,64 @@ TEST(DiscoveryReport, ShortWriteIsAFailure) {
     }
 }
 
+struct FullDiskCase {
+    const char* name;
+    const char* make;     // shell command run once a 4 KB disk is mounted on ./disk
+    const char* path;     // the report's path
+    mode_t stays;         // the kind of file still at the path afterwards; 0: none
+    const char* emptied;  // a file that the report reached, empty afterwards; null: none
+    bool longReport;      // longer than the disk holds; else short enough for one buffer
+};
+
+void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
+
+const char kFillDisk[] = "{ head -c 1M /dev/zero > disk/filler; test -s disk/filler; } 2>/dev/null";
+
+const FullDiskCase kFullDisks[] = {
+    {"full_from_the_start", kFillDisk, "disk/report.xml", 0, nullptr, true},
+    {"full_at_the_last_write", kFillDisk, "disk/report.xml", 0, nullptr, false},
+    {"filled_part_way", "true", "disk/report.xml", 0, nullptr, true},
+    {"through_a_link", "echo old > disk/target.xml && ln -s disk/target.xml report.at", "report.at", S_IFLNK,
+     "disk/target.xml", true},
+};
+
+class FullDiskReportTest : public ::testing::TestWithParam<FullDiskCase> {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(std::system("rm -rf disk report.at && mkdir disk && mount -t tmpfs -o size=4k full disk"), 0);
+    }
+    void TearDown() override { EXPECT_EQ(std::system("umount disk"), 0); }
+};
+
+// A report that a full disk cut short, whether nothing of it or a part
+// reached the file, and whether the disk was full while libxml2 wrote or
+// only for its last write, is no report: it fails, and what is left at the
+// path is what a report cut short by memory leaves.
+TEST_P(FullDiskReportTest, LeavesNoPartOfTheReport) {
+    const FullDiskCase& c = GetParam();
+    ASSERT_EQ(std::system(c.make), 0);
+    TestCmp cmp;
+    cmp.discovery = TwoDevices();
+    if (c.longReport) cmp.discovery.devices[1].fw_items[1].message = kLongValue;
+    cmp.discoveryXmlPath = c.path;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(cmp.WriteDiscoveryXml());
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("No space left on device"), std::string::npos);
+    struct stat st;
+    if (c.stays) {
+        ASSERT_EQ(lstat(c.path, &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.stays);
+    } else {
+        EXPECT_NE(lstat(c.path, &st), 0) << ReadFile(c.path).size() << " bytes left";
+    }
+    if (c.emptied) {
+        EXPECT_EQ(ReadFile(c.emptied), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, FullDiskReportTest, ::testing::ValuesIn(kFullDisks),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 size_t OpenDescriptors() {
     const std::filesystem::directory_iterator fds("/proc/self/fd");
     return static_cast<size_t>(std::distance(std::filesystem::begin(fds), std::filesystem::end(fds)));

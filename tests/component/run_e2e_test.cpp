@@ -202,6 +202,22 @@ TEST(RunE2eLog, FlashOnAFullDiskSaysWhatTheLogLost) {
     EXPECT_EQ(r.log, "");
 }
 
+// A report on a full disk: the run fails, as libxml2 says why, and leaves no
+// file at the path.
+TEST(RunE2eReport, FullDiskLeavesNoReport) {
+    SandboxCase sandbox;
+    LayDemoMachine(sandbox);
+    sandbox.Write("work/reference.xml", Catalogue(kQLE, "3.00"));
+    const SandboxResult r = sandbox.RunShell(
+        "mkdir disk && mount -t tmpfs -o size=4k full disk && { head -c 1M /dev/zero > disk/filler; } 2>/dev/null; " +
+        ShellQuote(FCHBA_COMPONENT_EXE) + " /d disk/report.xml; status=$?; ls -A disk > left; exit $status");
+    ASSERT_TRUE(r.ran) << r.err;
+    EXPECT_EQ(r.status, 7);
+    EXPECT_EQ(r.out, kStart + "Generating self-discovery XML...FAILED!\ndone.\n");
+    EXPECT_NE(r.err.find("I/O error : No space left on device"), std::string::npos) << r.err;
+    EXPECT_EQ(r.WorkFile("left"), "filler\n");
+}
+
 TEST(RunE2eReport, ListsTheMatchedAdapterFieldByField) {
     SandboxCase sandbox;
     LayDemoMachine(sandbox);
