@@ -5,7 +5,8 @@
 
 #include <string>
 
-// Appended to every engine command line; not shown where the command is logged.
+// Appended to every engine command line. The QLogic and Brocade variants log
+// their command without it, the Emulex variant with it.
 extern const char kEngineOutputToLog[];
 
 // "chmod 755 path": executable, and writable by its owner alone.

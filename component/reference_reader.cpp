@@ -1,6 +1,8 @@
-// Reads reference.xml through libxml2's public node fields. The walk tests
-// node names only, never types; what it does with document-level names,
-// several devices lists and CDATA-first children is part of the format.
+// Reads reference.xml through libxml2's public node fields. The walk finds
+// the catalogue's elements by name alone, whatever kind of node bears it;
+// only a value, an attribute or a path is read by the kinds of its nodes.
+// What it does with document-level names, several devices lists and
+// CDATA-first children is part of the format.
 #include <libxml/entities.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -32,15 +34,15 @@ static std::wstring Widen(const xmlChar* text) {
 // replaced, each reference followed counting one byte more. Real values are
 // versions, identities and names, far shorter than this, while a small file
 // whose references are used over and over (or nest and expand to nothing)
-// can no longer cost more memory or time than the bound allows.
+// costs no more memory or time than the bound allows.
 constexpr size_t kMaxExpandedValue = 64 * 1024;
 
 // What all values of a catalogue may expand to together, counted alike, and
 // what the walk does reading them. The bound stands far above any real
 // catalogue, while a small file of many values each just under the value
 // bound, of many leaves naming long chains of references, or of references
-// that lead the walk through the document type over and over, can no longer
-// make a read keep more memory or take more time than the bound allows.
+// that lead the walk through the document type over and over, makes a read
+// keep no more memory and take no more time than the bound allows.
 constexpr size_t kMaxExpandedCatalogue = 32 * 1024 * 1024;
 
 // The walk counts in the unit of the values, a byte kept as one wide

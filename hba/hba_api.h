@@ -14,14 +14,15 @@ constexpr HBA_UINT32 kHbaMaxAdapters = 64;
 constexpr size_t kHbaLibraryPathSize = 256;
 
 // Loads every library of "/etc/hba.conf" into the table from index 0 (a
-// library that does not load is not kept open); 1 when the file cannot be
-// read, else 0.
+// library that does not load is not kept open); HBA_STATUS_ERROR when the
+// file cannot be read, else HBA_STATUS_OK.
 HBA_STATUS HBA_LoadLibrary();
-// Frees and closes every loaded library; always 0.
+// Frees and closes every loaded library; always HBA_STATUS_OK.
 HBA_STATUS HBA_FreeLibrary();
 // Rebuilds the adapter table from the loaded libraries; the new count.
 HBA_UINT32 HBA_GetNumberOfAdapters();
-// Copies adapter adapterIndex's name (buffer of 64 bytes or more); 6 past the count.
+// Copies adapter adapterIndex's name (buffer of 64 bytes or more);
+// HBA_STATUS_ERROR_ILLEGAL_INDEX past the count.
 HBA_STATUS HBA_GetAdapterName(HBA_UINT32 adapterIndex, char* adapterName);
 // Always 1.
 HBA_UINT32 HBA_GetVersion();
@@ -29,7 +30,8 @@ HBA_UINT32 HBA_GetVersion();
 // also for a library handle whose low 16 bits are 0, which is closed again.
 HBA_HANDLE HBA_OpenAdapter(const char* adapterName);
 
-// Splits a handle; 3 for a library index past the table, 1 for a library not loaded.
+// Splits a handle; HBA_STATUS_ERROR_INVALID_HANDLE for a library index past
+// the table, HBA_STATUS_ERROR for a library not loaded.
 HBA_STATUS HbaDecodeHandle(HBA_HANDLE handle, int* libraryIndex, HBA_HANDLE* vendorHandle);
 
 // The dlopen handle of the library that reported adapter adapterIndex (none
@@ -37,7 +39,8 @@ HBA_STATUS HbaDecodeHandle(HBA_HANDLE handle, int* libraryIndex, HBA_HANDLE* ven
 void* HbaGetAdapterLibrary(HBA_UINT32 adapterIndex, char (&path)[kHbaLibraryPathSize]);
 
 // Forwarded to the adapter's library. A bad handle gives its decode status; a
-// library without the entry point gives 0 and leaves the records untouched.
+// library without the entry point gives HBA_STATUS_OK and leaves the records
+// untouched.
 void HBA_CloseAdapter(HBA_HANDLE handle);
 HBA_STATUS HBA_GetAdapterAttributes(HBA_HANDLE handle, HBA_ADAPTERATTRIBUTES* attributes);
 HBA_STATUS HBA_GetAdapterPortAttributes(HBA_HANDLE handle, HBA_UINT32 portIndex, HBA_PORTATTRIBUTES* attributes);

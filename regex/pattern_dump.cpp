@@ -76,6 +76,8 @@ void NFAClassNode::dump(int indent) const {
     dumpNext(indent);
 }
 
+// A case-blind class prints no line of its own, on purpose: the dump goes
+// straight on to what follows it.
 void NFACIClassNode::dump(int indent) const { dumpNext(indent); }
 
 void NFAQuoteNode::dump(int indent) const {
