@@ -45,9 +45,9 @@ for n in $(seq 1 "$(cat sweep/calls)"); do run "$n"; done
 )sh";
 
 struct RunResult {
-    int status;
+    int status = 0;
     std::string out, err, log, report;
-    bool reported;
+    bool reported = false;
 };
 
 RunResult RunOf(const SandboxResult& r, long n) {
@@ -108,9 +108,25 @@ struct SweepCase {
 
 void PrintTo(const SweepCase& c, std::ostream* os) { *os << c.name; }
 
-// The sandbox in which the sweep of c ran, with one run for each counted
-// allocation.
-SandboxResult Sweep(const SweepCase& c) {
+const char kNoPreload[] =
+    "AddressSanitizer's runtime must come first among the executable's libraries, so no allocator can be "
+    "preloaded before it; the plain build runs this";
+
+// Before each test, sweeps its case in a sandbox, r, with one run for each
+// counted allocation, and checks the sweep itself: the run with no refusal,
+// normal, did its work, and calls allocations were counted.
+class SweepTest : public ::testing::TestWithParam<SweepCase> {
+protected:
+    void SetUp() override;
+
+    SandboxResult r;
+    RunResult normal;
+    long calls = 0;
+};
+
+void SweepTest::SetUp() {
+    if (kAddressSanitizerBuild) GTEST_SKIP() << kNoPreload;
+    const SweepCase& c = GetParam();
     SandboxCase box;
     LayDemoMachine(box);
     box.Write("work/sweep.sh", kSweep);
@@ -118,12 +134,14 @@ SandboxResult Sweep(const SweepCase& c) {
     if (c.caller) command += "FCHBA_FAIL_CALLER=" + ShellQuote(c.caller) + " ";
     command += "bash sweep.sh " + ShellQuote(FCHBA_COMPONENT_EXE) + " " + ShellQuote(FCHBA_FAILING_ALLOCATOR);
     for (const std::string& word : c.words) command += " " + ShellQuote(word);
-    return box.RunShell(command);
+    r = box.RunShell(command);
+    ASSERT_TRUE(r.ran) << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
+    normal = RunOf(r, 0);
+    ASSERT_EQ(normal.status, c.words.empty() ? 1 : 3) << normal.out << normal.err;
+    calls = std::atol(r.WorkFile("sweep/calls").c_str());
+    ASSERT_GT(calls, 0) << "no allocation was counted";
 }
-
-const char kNoPreload[] =
-    "AddressSanitizer's runtime must come first among the executable's libraries, so no allocator can be "
-    "preloaded before it; the plain build runs this";
 
 const SweepCase kLibxmlSweeps[] = {
     {"report_one_refusal", {"/d", "report.xml"}, false, "libxml2"},
@@ -132,19 +150,10 @@ const SweepCase kLibxmlSweeps[] = {
     {"flash_memory_gone", {}, true, "libxml2"},
 };
 
-class MemoryE2e : public ::testing::TestWithParam<SweepCase> {};
+class MemoryE2e : public SweepTest {};
 
 TEST_P(MemoryE2e, RunIsWholeOrEndsAsMemoryRunningOut) {
-    if (kAddressSanitizerBuild) GTEST_SKIP() << kNoPreload;
     const SweepCase& c = GetParam();
-    const SandboxResult r = Sweep(c);
-    ASSERT_TRUE(r.ran) << r.err;
-    ASSERT_EQ(r.status, 0) << r.err;
-
-    const RunResult normal = RunOf(r, 0);
-    ASSERT_EQ(normal.status, c.words.empty() ? 1 : 3) << normal.out << normal.err;
-    const long calls = std::atol(r.WorkFile("sweep/calls").c_str());
-    ASSERT_GT(calls, 0) << "no allocation of libxml2's was seen";
     int ranOutReading = 0, ranOutReporting = 0;
     for (long n = 1; n <= calls; ++n) {
         const RunResult run = RunOf(r, n);
@@ -180,24 +189,15 @@ const SweepCase kWholeRunSweeps[] = {
 // run; it always ends with 0.
 const char kEngineRan[] = "zorvqlafwupdate (simulated)";
 
-class WorkDoneE2e : public ::testing::TestWithParam<SweepCase> {};
+class WorkDoneE2e : public SweepTest {};
 
 // Memory that runs out once the work is done, while the run says so, does not
 // undo it: an update manager would retry a flash that succeeded, or take a
 // whole report for none.
 TEST_P(WorkDoneE2e, EndsWithTheStatusOfTheWorkDone) {
-    if (kAddressSanitizerBuild) GTEST_SKIP() << kNoPreload;
     const SweepCase& c = GetParam();
-    const SandboxResult r = Sweep(c);
-    ASSERT_TRUE(r.ran) << r.err;
-    ASSERT_EQ(r.status, 0) << r.err;
-
-    const RunResult normal = RunOf(r, 0);
     const bool flash = c.words.empty();
-    ASSERT_EQ(normal.status, flash ? 1 : 3) << normal.out << normal.err;
     ASSERT_EQ(flash, normal.log.find(kEngineRan) != std::string::npos) << normal.log;
-    const long calls = std::atol(r.WorkFile("sweep/calls").c_str());
-    ASSERT_GT(calls, 0) << "no allocation was seen";
     int done = 0;
     for (long n = 1; n <= calls; ++n) {
         const RunResult run = RunOf(r, n);
