@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <charconv>
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <string_view>
