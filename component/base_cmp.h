@@ -29,7 +29,8 @@ public:
     virtual int Flash();
     // Writes the self-discovery report to discoveryXmlPath; false on failure.
     // Throws std::bad_alloc when libxml2 ran out of memory while building or
-    // formatting the report; a file it had begun to format is removed.
+    // formatting the report. A file that did not get the whole report, for
+    // lack of memory or of disk, is not left at the path.
     virtual bool WriteDiscoveryXml();
     // Index in reference.devices of the adapter identity, or -1.
     virtual int FindReferenceDevice(std::wstring identity);

@@ -233,7 +233,7 @@ TEST(ComponentE2eLog, FullDiskIsReportedPerMessage) {
     SandboxCase box;
     const char kError[] = "ERROR : Unable to write to log file\n";
     const std::string exe = ShellQuote(FCHBA_COMPONENT_EXE);
-    const SandboxResult r = box.RunShell(std::string(kFullLogDisk) + " && " + exe + " > console.txt; " + exe + " /s");
+    const SandboxResult r = box.RunShell(FullLogDisk() + " && " + exe + " > console.txt; " + exe + " /s");
     ASSERT_TRUE(r.ran) << r.err;
     EXPECT_EQ(r.status, 7);
     EXPECT_EQ(r.WorkFile("console.txt"),

@@ -162,7 +162,7 @@ TEST(DiscoveryReport, ShortWriteIsAFailure) {
 
 struct FullDiskCase {
     const char* name;
-    const char* make;     // shell command run once a 4 KB disk is mounted on ./disk
+    std::string make;     // shell command run once a 4 KB disk is mounted on ./disk
     const char* path;     // the report's path
     mode_t stays;         // the kind of file still at the path afterwards; 0: none
     const char* emptied;  // a file that the report reached, empty afterwards; null: none
@@ -171,7 +171,7 @@ struct FullDiskCase {
 
 void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
 
-const char kFillDisk[] = "{ head -c 1M /dev/zero > disk/filler; test -s disk/filler; } 2>/dev/null";
+const std::string kFillDisk = FillDiskAt("disk");
 
 const FullDiskCase kFullDisks[] = {
     {"full_from_the_start", kFillDisk, "disk/report.xml", 0, nullptr, true},
@@ -183,9 +183,7 @@ const FullDiskCase kFullDisks[] = {
 
 class FullDiskReportTest : public ::testing::TestWithParam<FullDiskCase> {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(std::system("rm -rf disk report.at && mkdir disk && mount -t tmpfs -o size=4k full disk"), 0);
-    }
+    void SetUp() override { ASSERT_EQ(std::system(("rm -rf disk report.at && " + SmallDiskAt("disk")).c_str()), 0); }
     void TearDown() override { EXPECT_EQ(std::system("umount disk"), 0); }
 };
 
@@ -195,7 +193,7 @@ protected:
 // path is what a report cut short by memory leaves.
 TEST_P(FullDiskReportTest, LeavesNoPartOfTheReport) {
     const FullDiskCase& c = GetParam();
-    ASSERT_EQ(std::system(c.make), 0);
+    ASSERT_EQ(std::system(c.make.c_str()), 0);
     TestCmp cmp;
     cmp.discovery = TwoDevices();
     if (c.longReport) cmp.discovery.devices[1].fw_items[1].message = kLongValue;

@@ -55,7 +55,7 @@ TEST(CmpLog, AppendsAfterEarlierRuns) {
 
 struct UnwritableLogCase {
     const char* name;
-    const char* make;  // shell command that puts something unwritable in the log's place
+    std::string make;  // shell command that puts something unwritable in the log's place
     const char* undo;  // and one that takes it away again
 };
 
@@ -65,7 +65,7 @@ const UnwritableLogCase kUnwritableLogs[] = {
     // A directory cannot be opened to append to.
     {"directory", "mkdir -p /var/orbil/Component.log", "rmdir /var/orbil/Component.log"},
     // A full disk opens the file, then loses every message written to it.
-    {"full_disk", kFullLogDisk, "umount /var/orbil"},
+    {"full_disk", FullLogDisk(), "umount /var/orbil"},
 };
 
 class UnwritableLogTest : public ::testing::TestWithParam<UnwritableLogCase> {
@@ -74,7 +74,7 @@ protected:
 };
 
 TEST_P(UnwritableLogTest, ReportsEveryMessageEvenWhenQuiet) {
-    ASSERT_EQ(system(GetParam().make), 0);
+    ASSERT_EQ(system(GetParam().make.c_str()), 0);
     CCmpLog log;
     ::testing::internal::CaptureStdout();
     log << "shown\n";

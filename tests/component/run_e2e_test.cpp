@@ -193,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, LostConsoleE2e, ::testing::ValuesIn(kLostConsoles
 TEST(RunE2eLog, FlashOnAFullDiskSaysWhatTheLogLost) {
     SandboxCase sandbox;
     LayFlashScene(sandbox, kQLE, "3.00", "exit 0");
-    const SandboxResult r = sandbox.RunShell(std::string(kFullLogDisk) + " && " + ShellQuote(FCHBA_COMPONENT_EXE));
+    const SandboxResult r = sandbox.RunShell(FullLogDisk() + " && " + ShellQuote(FCHBA_COMPONENT_EXE));
     ASSERT_TRUE(r.ran) << r.err;
     EXPECT_EQ(r.status, 1);
     const std::string kError = "ERROR : Unable to write to log file\n";
@@ -208,9 +208,9 @@ TEST(RunE2eReport, FullDiskLeavesNoReport) {
     SandboxCase sandbox;
     LayDemoMachine(sandbox);
     sandbox.Write("work/reference.xml", Catalogue(kQLE, "3.00"));
-    const SandboxResult r = sandbox.RunShell(
-        "mkdir disk && mount -t tmpfs -o size=4k full disk && { head -c 1M /dev/zero > disk/filler; } 2>/dev/null; " +
-        ShellQuote(FCHBA_COMPONENT_EXE) + " /d disk/report.xml; status=$?; ls -A disk > left; exit $status");
+    const SandboxResult r =
+        sandbox.RunShell(SmallDiskAt("disk") + " && " + FillDiskAt("disk") + " && " + ShellQuote(FCHBA_COMPONENT_EXE) +
+                         " /d disk/report.xml; status=$?; ls -A disk > left; exit $status");
     ASSERT_TRUE(r.ran) << r.err;
     EXPECT_EQ(r.status, 7);
     EXPECT_EQ(r.out, kStart + "Generating self-discovery XML...FAILED!\ndone.\n");

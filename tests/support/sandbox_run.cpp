@@ -9,9 +9,19 @@
 #include <fstream>
 #include <sstream>
 
-const char kFullLogDisk[] =
-    "mkdir -p /var/orbil && mount -t tmpfs -o size=4k full /var/orbil && touch /var/orbil/Component.log &&"
-    " { head -c 1M /dev/zero > /var/orbil/filler; test -s /var/orbil/filler; } 2>/dev/null";
+std::string SmallDiskAt(const std::string& directory) {
+    const std::string dir = ShellQuote(directory);
+    return "mkdir -p " + dir + " && mount -t tmpfs -o size=4k full " + dir;
+}
+
+std::string FillDiskAt(const std::string& directory) {
+    const std::string filler = ShellQuote(directory + "/filler");
+    return "{ head -c 1M /dev/zero > " + filler + "; test -s " + filler + "; } 2>/dev/null";
+}
+
+std::string FullLogDisk() {
+    return SmallDiskAt("/var/orbil") + " && touch /var/orbil/Component.log && " + FillDiskAt("/var/orbil");
+}
 
 std::string ShellQuote(const std::string& word) {
     std::string q = "'";

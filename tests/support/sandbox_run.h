@@ -43,9 +43,13 @@ private:
     bool withoutLogDirectory_ = false;
 };
 
-// Shell commands, run inside a sandbox, that mount a full disk on
-// /var/orbil: the log there can be opened, and every write to it fails.
-extern const char kFullLogDisk[];
+// Shell commands, run inside a sandbox: one that mounts a disk of 4 KB on
+// directory, made first, and one that fills the disk there, so that a file
+// on it can be opened and every write to it fails.
+std::string SmallDiskAt(const std::string& directory);
+std::string FillDiskAt(const std::string& directory);
+// A full disk on /var/orbil, the log's file on it.
+std::string FullLogDisk();
 
 // Shell-quotes one word.
 std::string ShellQuote(const std::string& word);
