@@ -30,7 +30,8 @@ public:
     // Writes the self-discovery report to discoveryXmlPath; false on failure.
     // Throws std::bad_alloc when libxml2 ran out of memory while building or
     // formatting the report. A file that did not get the whole report, for
-    // lack of memory or of disk, is not left at the path.
+    // lack of memory or of disk, or that failed to close, is not left at the
+    // path.
     virtual bool WriteDiscoveryXml();
     // Index in reference.devices of the adapter identity, or -1.
     virtual int FindReferenceDevice(std::wstring identity);

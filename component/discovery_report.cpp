@@ -2,6 +2,7 @@
 // Every leaf is an empty element carrying its text in a "value" attribute;
 // wide values are narrowed to their low bytes, which gives catalogue text
 // back byte for byte.
+#include <fcntl.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base_cmp.h"
@@ -101,34 +103,60 @@ bool BuildReport(xmlDoc* doc, const CDiscovery& discovery) {
     return !XmlRanOutOfMemory();
 }
 
-// What a save cut short left in a regular file is no report: the file is
-// emptied and, where the path names it itself, removed. A link at the path
-// stays where its owner put it, and a device or a FIFO is left alone.
-void DiscardCutShortReport(FILE* file, const std::string& path) {
-    struct stat opened, named;
-    const int fd = fileno(file);
-    if (fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) return;
-    if (std::fflush(file) != 0 || ftruncate(fd, 0) != 0) return;
-    if (lstat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode)) std::remove(path.c_str());
-}
+// The file a save opened, kept open past the stream's close so that a report
+// that failed, even only at the close, can be taken back from that file and
+// from no other.
+class OpenedReport {
+public:
+    explicit OpenedReport(int fd) : regular_(fstat(fd, &opened_) == 0 && S_ISREG(opened_.st_mode)) {
+        if (regular_) fd_ = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    }
+    ~OpenedReport() {
+        if (fd_ >= 0) close(fd_);
+    }
+    OpenedReport(const OpenedReport&) = delete;
+    OpenedReport& operator=(const OpenedReport&) = delete;
+
+    // What a failed save left in a regular file is no report: the file is
+    // emptied and, where the path still names it, removed, even when it could
+    // not be emptied. A link at the path stays where its owner put it, a file
+    // another process has put there is not the run's to remove, and a device
+    // or a FIFO is left alone.
+    void Discard(const std::string& path) const {
+        if (!regular_) return;
+        if (fd_ >= 0) std::ignore = ftruncate(fd_, 0);  // removed below all the same where it cannot be
+        struct stat named;
+        if (lstat(path.c_str(), &named) == 0 && named.st_dev == opened_.st_dev && named.st_ino == opened_.st_ino)
+            std::remove(path.c_str());
+    }
+
+private:
+    struct stat opened_;
+    bool regular_;
+    int fd_ = -1;
+};
 
 // Formats doc into exactly the file at path, the name taken as it is and
-// never as a URI; true only when the whole report reached the file. A format
-// that failed while every write to the file went through failed inside
-// libxml2, which happens only when memory runs out (what libxml2 reports
-// last may be the flush it could then not make): the run then ends as any
-// run that ran out of memory does. One that a full disk cut short is a
-// report that could not be saved.
+// never as a URI; true only when the whole report reached the file and the
+// file closed. A format that failed while every write to the file went
+// through failed inside libxml2, which happens only when memory runs out
+// (what libxml2 reports last may be the flush it could then not make): the
+// run then ends as any run that ran out of memory does. One that a full disk
+// cut short is a report that could not be saved, and so is one whose close
+// failed (a network file system or a quota may report a write's failure only
+// there).
 bool SaveIndented(xmlDoc* doc, const std::string& path) {
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
         std::perror(path.c_str());  // on standard error, like the library's own failures
         return false;
     }
+    const OpenedReport opened(fileno(file));
     const bool written = xmlDocFormatDump(file, doc, 1) >= 0;
     const bool ranOut = !written && !std::ferror(file);
-    if (!written) DiscardCutShortReport(file, path);
     const bool closed = std::fclose(file) == 0;
+    if (written && !closed) std::perror(path.c_str());  // libxml2 has said nothing of it
+    if (!written || !closed) opened.Discard(path);
     if (ranOut) throw std::bad_alloc();
     return written && closed;
 }

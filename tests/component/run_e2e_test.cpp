@@ -218,6 +218,74 @@ TEST(RunE2eReport, FullDiskLeavesNoReport) {
     EXPECT_EQ(r.WorkFile("left"), "filler\n");
 }
 
+struct ReportFaultCase {
+    const char* name;
+    const char* faults;  // settings of the preloaded faults, besides the report's path
+    bool cutShort;       // under a file-size limit of 1 KB, which the report passes
+    const char* before;  // shell command that lays out out/ first
+    const char* err;     // standard error holds this
+    const char* left;    // out/ afterwards: each name, with a link's target or a file's text
+};
+
+void PrintTo(const ReportFaultCase& c, std::ostream* os) { *os << c.name; }
+
+const char kCloseFailed[] = "out/report.xml: Input/output error\n";
+const char kTooLarge[] = "File too large";
+const char kMoved[] = "moved.xml: \nreport.xml: not the run's\n";
+
+// Faults that a report's file meets from outside the run, brought by a
+// library preloaded into the executable: a close that fails after every
+// write went through, another process that moves the file away right after
+// the open and puts one of its own at the path, and a file that cannot be
+// emptied.
+const ReportFaultCase kReportFaults[] = {
+    {"close_fails", "FCHBA_CLOSE_ERRNO=5", false, "true", kCloseFailed, ""},
+    {"close_fails_through_a_link", "FCHBA_CLOSE_ERRNO=122", false, "echo old > out/t.xml && ln -s t.xml out/report.xml",
+     "out/report.xml: Disk quota exceeded\n", "report.xml -> t.xml\nt.xml: \n"},
+    {"close_fails_once_moved", "FCHBA_CLOSE_ERRNO=5 FCHBA_REPORT_MOVED_TO=out/moved.xml", false, "true", kCloseFailed,
+     kMoved},
+    {"cut_short_once_moved", "FCHBA_REPORT_MOVED_TO=out/moved.xml", true, "true", kTooLarge, kMoved},
+    {"cut_short_and_not_emptied", "FCHBA_TRUNCATE_ERRNO=5", true, "true", kTooLarge, ""},
+    {"close_fails_and_not_emptied", "FCHBA_CLOSE_ERRNO=5 FCHBA_TRUNCATE_ERRNO=5", false, "true", kCloseFailed, ""},
+};
+
+class ReportFaultE2e : public ::testing::TestWithParam<ReportFaultCase> {};
+
+// A report that could not be saved whole, whether its close failed or a
+// file-size limit cut it short, fails the run and is taken back from the
+// run's own file alone: emptied, and removed where the path still names it,
+// even when it could not be emptied. A link at the path stays, and a file
+// that another process put there is not the run's to remove.
+TEST_P(ReportFaultE2e, TakesBackOnlyTheRunsOwnFile) {
+    const ReportFaultCase& c = GetParam();
+    SandboxCase sandbox;
+    LayDemoMachine(sandbox);
+    std::string catalogue = Catalogue(kQLE, "3.00");  // its report passes 1 KB by a long duration
+    catalogue.replace(catalogue.find("\"120\""), 5, "\"" + std::string(2000, '9') + "\"");
+    sandbox.Write("work/reference.xml", catalogue);
+    sandbox.Write("work/report_faults.so", ReadFile(FCHBA_REPORT_FAULTS), 0755);
+    // The library is preloaded from the working directory: LD_PRELOAD cannot
+    // name a path with blanks. Under AddressSanitizer it comes before the
+    // sanitizer's runtime, which it does not need.
+    const std::string run = std::string(c.cutShort ? "ulimit -f 1 && trap '' XFSZ && " : "") +
+                            "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 " +
+                            "LD_PRELOAD=$PWD/report_faults.so FCHBA_REPORT_PATH=out/report.xml " + c.faults + " " +
+                            ShellQuote(FCHBA_COMPONENT_EXE) + " /d out/report.xml";
+    const SandboxResult r = sandbox.RunShell("mkdir out && " + std::string(c.before) + " && (" + run +
+                                             "); status=$?; cd out && shopt -s nullglob && " +
+                                             "for f in *; do if [ -L \"$f\" ]; then echo \"$f -> $(readlink \"$f\")\"; "
+                                             "else echo \"$f: $(cat \"$f\")\"; fi; " +
+                                             "done > ../left; exit $status");
+    ASSERT_TRUE(r.ran) << r.err;
+    EXPECT_EQ(r.status, 7);
+    EXPECT_EQ(r.out, kStart + "Generating self-discovery XML...FAILED!\ndone.\n");
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    EXPECT_EQ(r.WorkFile("left"), c.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, ReportFaultE2e, ::testing::ValuesIn(kReportFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(RunE2eReport, ListsTheMatchedAdapterFieldByField) {
     SandboxCase sandbox;
     LayDemoMachine(sandbox);
