@@ -229,9 +229,15 @@ struct ReportFaultCase {
 
 void PrintTo(const ReportFaultCase& c, std::ostream* os) { *os << c.name; }
 
+// The errno numbers are Linux's on every architecture: 5 EIO, 28 ENOSPC.
 const char kCloseFailed[] = "out/report.xml: Input/output error\n";
 const char kTooLarge[] = "File too large";
 const char kMoved[] = "moved.xml: \nreport.xml: not the run's\n";
+
+// Lists out/ into ./left: each name, with a link's target or a file's text.
+const char kListOut[] = R"sh(cd out && shopt -s nullglob && for f in *; do
+    if [ -L "$f" ]; then echo "$f -> $(readlink "$f")"; else echo "$f: $(cat "$f")"; fi
+done > ../left)sh";
 
 // Faults that a report's file meets from outside the run, brought by a
 // library preloaded into the executable: a close that fails after every
@@ -240,8 +246,8 @@ const char kMoved[] = "moved.xml: \nreport.xml: not the run's\n";
 // emptied.
 const ReportFaultCase kReportFaults[] = {
     {"close_fails", "FCHBA_CLOSE_ERRNO=5", false, "true", kCloseFailed, ""},
-    {"close_fails_through_a_link", "FCHBA_CLOSE_ERRNO=122", false, "echo old > out/t.xml && ln -s t.xml out/report.xml",
-     "out/report.xml: Disk quota exceeded\n", "report.xml -> t.xml\nt.xml: \n"},
+    {"close_fails_through_a_link", "FCHBA_CLOSE_ERRNO=28", false, "echo old > out/t.xml && ln -s t.xml out/report.xml",
+     "out/report.xml: No space left on device\n", "report.xml -> t.xml\nt.xml: \n"},
     {"close_fails_once_moved", "FCHBA_CLOSE_ERRNO=5 FCHBA_REPORT_MOVED_TO=out/moved.xml", false, "true", kCloseFailed,
      kMoved},
     {"cut_short_once_moved", "FCHBA_REPORT_MOVED_TO=out/moved.xml", true, "true", kTooLarge, kMoved},
@@ -272,10 +278,7 @@ TEST_P(ReportFaultE2e, TakesBackOnlyTheRunsOwnFile) {
                             "LD_PRELOAD=$PWD/report_faults.so FCHBA_REPORT_PATH=out/report.xml " + c.faults + " " +
                             ShellQuote(FCHBA_COMPONENT_EXE) + " /d out/report.xml";
     const SandboxResult r = sandbox.RunShell("mkdir out && " + std::string(c.before) + " && (" + run +
-                                             "); status=$?; cd out && shopt -s nullglob && " +
-                                             "for f in *; do if [ -L \"$f\" ]; then echo \"$f -> $(readlink \"$f\")\"; "
-                                             "else echo \"$f: $(cat \"$f\")\"; fi; " +
-                                             "done > ../left; exit $status");
+                                             "); status=$?; " + kListOut + "; exit $status");
     ASSERT_TRUE(r.ran) << r.err;
     EXPECT_EQ(r.status, 7);
     EXPECT_EQ(r.out, kStart + "Generating self-discovery XML...FAILED!\ndone.\n");
