@@ -165,6 +165,19 @@ TEST(SandboxLayers, ResultsReachAFolderBelowVarWhateverTmpdirSays) {
     EXPECT_EQ(o.output, "status 0\n0\nout\n");
 }
 
+// The machine's devices can be written to in the sandbox, but none can be
+// removed or added: a faulty build that took /dev/full, a report's path in
+// the tests, for its own file would otherwise remove the machine's.
+TEST(SandboxLayers, DevicesCanBeWrittenButNotAddedOrRemoved) {
+    SandboxCase sandbox;
+    const std::string probe = "/dev/fchba-sandbox-probe";
+    const SandboxResult r = sandbox.RunShell("echo x > /dev/null && echo wrote; touch " + probe + " 2>&1");
+    std::remove(probe.c_str());  // there only where the sandbox let the command make it
+    ASSERT_TRUE(r.ran) << r.err;
+    EXPECT_EQ(r.out.rfind("wrote\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("Read-only file system"), std::string::npos) << r.out;
+}
+
 // A test binary that needs the sandbox, started by an ordinary user (no
 // capability, so no mount namespace of its own) and where no namespace of
 // any kind can be made (none left to make): it lists its tests in both, and
