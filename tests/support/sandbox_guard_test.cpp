@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 
 #include "sandbox_run.h"
@@ -165,17 +166,35 @@ TEST(SandboxLayers, ResultsReachAFolderBelowVarWhateverTmpdirSays) {
     EXPECT_EQ(o.output, "status 0\n0\nout\n");
 }
 
-// The machine's devices can be written to in the sandbox, but none can be
-// removed or added: a faulty build that took /dev/full, a report's path in
-// the tests, for its own file would otherwise remove the machine's.
+// The machine's devices can be written to in the sandbox, but no file can be
+// added to or removed from /dev, nor from a file system mounted below it: a
+// faulty build that took /dev/full, a report's path in the tests, for its
+// own file would otherwise remove the machine's, and a file left in /dev/shm
+// would outlive the sandbox. The machine here has a /dev/shm of its own with
+// a file system mounted on "a b" in it. Each folder tried answers on a line
+// of its own, "made PATH" where the probe could be made.
 TEST(SandboxLayers, DevicesCanBeWrittenButNotAddedOrRemoved) {
     SandboxCase sandbox;
-    const std::string probe = "/dev/fchba-sandbox-probe";
-    const SandboxResult r = sandbox.RunShell("echo x > /dev/null && echo wrote; touch " + probe + " 2>&1");
-    std::remove(probe.c_str());  // there only where the sandbox let the command make it
-    ASSERT_TRUE(r.ran) << r.err;
-    EXPECT_EQ(r.out.rfind("wrote\n", 0), 0u) << r.out;
-    EXPECT_NE(r.out.find("Read-only file system"), std::string::npos) << r.out;
+    const std::string probe =
+        "echo x > /dev/null && echo wrote; "
+        "findmnt -R -n -r -o TARGET /dev | sort -u | while IFS= read -r d; do "
+        "printf -v d %b \"$d\"; [ -d \"$d\" ] || continue; p=$d/fchba-sandbox-probe; "
+        "touch \"$p\" 2>&1 && echo \"made $p\"; done";
+    const Outcome o = RunOnMachine(sandbox,
+                                   "mount -t tmpfs shm /dev/shm && mkdir '/dev/shm/a b' && "
+                                   "mount -t tmpfs shm '/dev/shm/a b' || exit 1\n"
+                                   "bash \"$sandbox\" -- bash -c " +
+                                       ShellQuote(probe));
+    std::istringstream lines(o.output);
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line, "wrote") << o.output;
+    while (std::getline(lines, line)) {
+        if (line.rfind("made ", 0) == 0) std::remove(line.c_str() + 5);
+        EXPECT_NE(line.find("Read-only file system"), std::string::npos) << line;
+    }
+    EXPECT_NE(o.output.find("'/dev/fchba-sandbox-probe': Read-only"), std::string::npos) << o.output;
+    EXPECT_NE(o.output.find("'/dev/shm/a b/fchba-sandbox-probe': Read-only"), std::string::npos) << o.output;
 }
 
 // A test binary that needs the sandbox, started by an ordinary user (no
