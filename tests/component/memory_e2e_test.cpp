@@ -25,8 +25,9 @@ const char kGenerating[] = "Generating self-discovery XML...";
 
 // Runs the executable once with no refusal (n 0), counting the allocations
 // (libxml2's alone where FCHBA_FAIL_CALLER says so), then once for each of
-// them, keeping each run's streams, log, status and report under sweep/. The allocator is preloaded from the
-// sandbox's working directory: LD_PRELOAD cannot name a path with blanks.
+// them, keeping each run's streams, log, status and report under sweep/.
+// The allocator is preloaded from the sandbox's working directory:
+// LD_PRELOAD cannot name a path with blanks.
 const char kSweep[] = R"sh(set -u
 exe=$1; shift
 cp "$1" failing_allocator.so && shift || exit
@@ -143,12 +144,16 @@ void SweepTest::SetUp() {
     ASSERT_GT(calls, 0) << "no allocation was counted";
 }
 
-const SweepCase kLibxmlSweeps[] = {
-    {"report_one_refusal", {"/d", "report.xml"}, false, "libxml2"},
-    {"report_memory_gone", {"/d", "report.xml"}, true, "libxml2"},
-    {"flash_one_refusal", {}, false, "libxml2"},
-    {"flash_memory_gone", {}, true, "libxml2"},
-};
+// A report and a flash, each with one refusal and with memory gone for good,
+// counting the allocations made from caller (null: every one).
+std::vector<SweepCase> SweepsCounting(const char* caller) {
+    return {
+        {"report_one_refusal", {"/d", "report.xml"}, false, caller},
+        {"report_memory_gone", {"/d", "report.xml"}, true, caller},
+        {"flash_one_refusal", {}, false, caller},
+        {"flash_memory_gone", {}, true, caller},
+    };
+}
 
 class MemoryE2e : public SweepTest {};
 
@@ -175,15 +180,8 @@ TEST_P(MemoryE2e, RunIsWholeOrEndsAsMemoryRunningOut) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sweeps, MemoryE2e, ::testing::ValuesIn(kLibxmlSweeps),
+INSTANTIATE_TEST_SUITE_P(Sweeps, MemoryE2e, ::testing::ValuesIn(SweepsCounting("libxml2")),
                          [](const auto& info) { return std::string(info.param.name); });
-
-const SweepCase kWholeRunSweeps[] = {
-    {"report_one_refusal", {"/d", "report.xml"}, false, nullptr},
-    {"report_memory_gone", {"/d", "report.xml"}, true, nullptr},
-    {"flash_one_refusal", {}, false, nullptr},
-    {"flash_memory_gone", {}, true, nullptr},
-};
 
 // What the demo's engine writes into the log, through the shell, when it has
 // run; it always ends with 0.
@@ -215,7 +213,7 @@ TEST_P(WorkDoneE2e, EndsWithTheStatusOfTheWorkDone) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sweeps, WorkDoneE2e, ::testing::ValuesIn(kWholeRunSweeps),
+INSTANTIATE_TEST_SUITE_P(Sweeps, WorkDoneE2e, ::testing::ValuesIn(SweepsCounting(nullptr)),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
