@@ -197,6 +197,20 @@ TEST(SandboxLayers, DevicesCanBeWrittenButNotAddedOrRemoved) {
     EXPECT_NE(o.output.find("'/dev/shm/a b/fchba-sandbox-probe': Read-only"), std::string::npos) << o.output;
 }
 
+// Where the mounts below /dev cannot be listed, none of them could be made
+// read-only: the sandbox refuses to run rather than leave them writable. The
+// machine's findmnt fails here, laid over the real one rather than put first
+// on PATH, which a checkout path holding ":" would break.
+TEST(SandboxLayers, RefusesWhereTheMountsBelowDevCannotBeListed) {
+    SandboxCase sandbox;
+    const Outcome o =
+        RunOnMachine(sandbox,
+                     "printf '#!/bin/sh\\nexit 1\\n' > \"$scratch/findmnt\" && chmod +x \"$scratch/findmnt\" && "
+                     "mount --bind \"$scratch/findmnt\" \"$(command -v findmnt)\" || exit 1\n"
+                     "bash \"$sandbox\" -- echo ran; echo \"status $?\"");
+    EXPECT_EQ(o.output, "sandbox: cannot list the file systems mounted below /dev\nstatus 99\n");
+}
+
 // A test binary that needs the sandbox, started by an ordinary user (no
 // capability, so no mount namespace of its own) and where no namespace of
 // any kind can be made (none left to make): it lists its tests in both, and
